@@ -1,0 +1,28 @@
+// Helpers shared by the benchmarks: generated Russian-like texts, rewrites of
+// them, and the process's peak memory.
+
+#ifndef VARNOLT_BENCH_COMMON_BENCH_SUPPORT_H_
+#define VARNOLT_BENCH_COMMON_BENCH_SUPPORT_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bench {
+
+// About `bytes` of Windows-1251 prose: Cyrillic words of 1 to 12 letters
+// drawn from a fixed vocabulary, capitals after sentence ends, commas and
+// full stops, CR LF paragraph breaks. The same seed gives the same text.
+std::string MakeRussianLikeText(std::size_t bytes, std::uint32_t seed);
+
+// The text with about `fraction` of its words replaced by other words of the
+// same vocabulary, as a rewrite of it would.
+std::string RewriteText(const std::string& text, double fraction, std::uint32_t seed);
+
+// The peak resident memory of this process so far, in bytes (0 where the
+// platform does not tell).
+std::size_t PeakMemoryBytes();
+
+}  // namespace bench
+
+#endif  // VARNOLT_BENCH_COMMON_BENCH_SUPPORT_H_

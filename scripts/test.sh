@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs every test: the full suite, the
+# non-GUI suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and each fuzz target for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+
+jobs=$(nproc)
+fuzz_seconds=${VARNOLT_FUZZ_SECONDS:-30}
+
+echo "== Build and test"
+scripts/build.sh build
+ctest --test-dir build --output-on-failure --parallel "$jobs"
+
+echo "== Sanitizers (address, undefined)"
+scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVARNOLT_SANITIZE=ON \
+  -DVARNOLT_BUILD_GUI=OFF -DVARNOLT_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+
+echo "== Fuzzing (${fuzz_seconds} s a target)"
+CC=clang-14 CXX=clang++-14 scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVARNOLT_FUZZ=ON -DVARNOLT_SANITIZE=ON -DVARNOLT_BUILD_GUI=OFF \
+  -DVARNOLT_BUILD_TESTS=OFF -DVARNOLT_BUILD_BENCH=OFF
+for target in build-fuzz/fuzz/fuzz_*; do
+  name=${target##*/fuzz_}
+  corpus=$(mktemp -d)
+  [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus/"
+  echo "-- $name"
+  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=20 \
+    -print_final_stats=1 "$corpus" 2>&1 | tail -n 4
+  rm -rf "$corpus"
+done
+echo "All tests passed."

@@ -1,0 +1,37 @@
+// HTML to text: the plain text that a browser shows of a document's body,
+// computed from a Text (Windows-1251) parsed as a full HTML5 document.
+//
+// Each call parses a document of its own; nothing is kept between calls.
+// Line breaks in the result are CR LF. Errors are thrown as HtmlError, whose
+// what() is the message users read.
+
+#ifndef VARNOLT_HTML_HTML_TO_TEXT_H_
+#define VARNOLT_HTML_HTML_TO_TEXT_H_
+
+#include <stdexcept>
+
+#include "engine/udShingles.h"
+
+namespace html {
+
+using udShingles::Text;
+
+class HtmlError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Returns the inner text of the body of `source` as a Text: characters that
+// Windows-1251 lacks become their best-fit character or '?'. A document
+// without a body (a frameset) gives the empty Text.
+Text HtmlToText(const Text& source);
+
+// The converter that CompareTexts uses for its HTML step.
+class GumboHtmlConverter final : public udShingles::HtmlConverter {
+ public:
+  Text HtmlToText(const Text& source) const override { return html::HtmlToText(source); }
+};
+
+}  // namespace html
+
+#endif  // VARNOLT_HTML_HTML_TO_TEXT_H_
