@@ -1,5 +1,6 @@
 #include "common/bench_support.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
