@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,8 @@ class WordList {
   void Set(std::size_t index, Text item) { items_.at(index) = std::move(item); }
   // Removes the entry at `index`; later entries move up by one.
   void Delete(std::size_t index);
+  // Removes every entry for which `predicate` holds; the others keep their order.
+  void RemoveIf(const std::function<bool(const Text&)>& predicate);
   std::size_t Count() const { return items_.size(); }
   // Every entry followed by CR LF, concatenated in order.
   Text Joined() const;
@@ -60,6 +63,9 @@ bool IsWordChar(char c);
 // Clears `words` and appends the words of `text` in order. Every CR LF pair is
 // deleted first in one pass, so the words around a line break join.
 void SplitWords(std::string_view text, WordList& words);
+
+// Answers whether `word` equals an entry of StopWords.
+bool IsStopWord(std::string_view word);
 
 // Removes every entry equal to a stop word; the others keep their order.
 void RemoveStopWords(WordList& words);

@@ -1,0 +1,279 @@
+#include "engine/shingle_matcher.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/udShingles.h"
+#include "text/cp1251.h"
+
+namespace udShingles {
+namespace {
+
+using WordId = std::uint32_t;
+using WordIds = std::vector<WordId>;
+
+// For each byte: its lowercase form when it is a word character, else 0
+// (byte 0 itself is never a word character).
+const std::array<unsigned char, 256>& WordLetterTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> result{};
+    for (int byte = 0; byte < 256; ++byte) {
+      const char c = static_cast<char>(byte);
+      if (IsWordChar(c)) result[byte] = cp1251::ToLower(static_cast<unsigned char>(byte));
+    }
+    return result;
+  }();
+  return table;
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return x;
+}
+
+std::uint64_t HashBytes(std::string_view bytes) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes.data() + i, 8);
+    hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  return Mix(hash ^ tail);
+}
+
+std::size_t TableCapacityFor(std::size_t entries) {
+  std::size_t capacity = 16;
+  while (capacity < entries * 2) capacity *= 2;
+  return capacity;
+}
+
+// Gives every distinct word a small integer id, the same id for equal words.
+class WordInterner {
+ public:
+  WordId Intern(std::string_view word) {
+    if ((words_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::uint64_t hash = HashBytes(word);
+    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+      const WordId stored = slots_[slot];
+      if (stored == 0) {
+        slots_[slot] = static_cast<WordId>(words_.size() + 1);
+        words_.push_back({hash, letters_.size(), word.size()});
+        letters_.append(word);
+        return static_cast<WordId>(words_.size() - 1);
+      }
+      const Entry& entry = words_[stored - 1];
+      if (entry.hash == hash && entry.length == word.size() &&
+          std::memcmp(letters_.data() + entry.offset, word.data(), word.size()) == 0) {
+        return stored - 1;
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t hash;
+    std::size_t offset;
+    std::size_t length;
+  };
+
+  void Grow() {
+    std::vector<WordId> slots(TableCapacityFor(words_.size() + 1));
+    for (std::size_t id = 0; id < words_.size(); ++id) {
+      std::size_t slot = words_[id].hash & (slots.size() - 1);
+      while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+      slots[slot] = static_cast<WordId>(id + 1);
+    }
+    slots_ = std::move(slots);
+  }
+
+  std::vector<WordId> slots_;  // id + 1, or 0 for a free slot
+  std::vector<Entry> words_;
+  std::string letters_;        // every distinct word, back to back
+};
+
+// Lowercases and splits `text` as SplitWords does on the lowercased text
+// (CR LF pairs deleted in one pass), applies the filters, and appends the
+// words' ids.
+WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterner& interner) {
+  const auto& letters = WordLetterTable();
+  WordIds ids;
+  ids.reserve(text.size() / 6);
+  std::string word;
+  const auto finish_word = [&] {
+    if (word.empty()) return;
+    if (!(filters.drop_stop_words && IsStopWord(word))) {
+      const std::size_t length = filters.truncate_words ? TruncatedLength(word.size()) : word.size();
+      ids.push_back(interner.Intern(std::string_view(word).substr(0, length)));
+    }
+    word.clear();
+  };
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') {
+      ++i;  // a deleted CR LF pair: the words around it join
+      continue;
+    }
+    const unsigned char letter = letters[static_cast<unsigned char>(c)];
+    if (letter != 0) {
+      word.push_back(static_cast<char>(letter));
+    } else {
+      finish_word();
+    }
+  }
+  finish_word();
+  return ids;
+}
+
+// The rolling hash of windows of `length` ids: sum of Mix(id) * B^(length-1-k).
+class WindowHasher {
+ public:
+  explicit WindowHasher(std::size_t length) : top_power_(Power(length - 1)) {}
+
+  std::uint64_t First(const WordId* window, std::size_t length) const {
+    std::uint64_t hash = 0;
+    for (std::size_t k = 0; k < length; ++k) hash = hash * kBase + Mix(window[k]);
+    return hash;
+  }
+  // The hash of the window one word further on: `leaving` drops out at the
+  // front, `entering` comes in at the back.
+  std::uint64_t Roll(std::uint64_t hash, WordId leaving, WordId entering) const {
+    return (hash - Mix(leaving) * top_power_) * kBase + Mix(entering);
+  }
+
+ private:
+  static constexpr std::uint64_t kBase = 0x100000001B3ULL;
+
+  static std::uint64_t Power(std::size_t exponent) {
+    std::uint64_t result = 1, base = kBase;
+    for (; exponent != 0; exponent >>= 1, base *= base) {
+      if (exponent & 1) result *= base;
+    }
+    return result;
+  }
+
+  std::uint64_t top_power_;
+};
+
+// The set of distinct windows of the right text. A slot holds the upper half
+// of the window's hash and its start position + 1 (0 marks a free slot).
+class WindowSet {
+ public:
+  WindowSet(const WordIds& ids, std::size_t windows, std::size_t length)
+      : ids_(ids), length_(length), slots_(TableCapacityFor(windows)) {}
+
+  // The start of a stored window equal to `window`, or kNone.
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t Find(const WordId* window, std::uint64_t hash) const {
+    for (std::size_t slot = SlotOf(hash);; slot = Next(slot)) {
+      const std::uint64_t stored = slots_[slot];
+      if (stored == 0) return kNone;
+      if ((stored >> 32) != (hash >> 32)) continue;
+      const std::size_t start = (stored & 0xFFFFFFFF) - 1;
+      if (std::equal(window, window + length_, ids_.data() + start)) return start;
+    }
+  }
+  // Stores the window starting at `start` unless an equal one is stored;
+  // returns the start of the stored one.
+  std::size_t Insert(std::size_t start, std::uint64_t hash) {
+    const WordId* window = ids_.data() + start;
+    std::size_t slot = SlotOf(hash);
+    for (;; slot = Next(slot)) {
+      const std::uint64_t stored = slots_[slot];
+      if (stored == 0) break;
+      if ((stored >> 32) != (hash >> 32)) continue;
+      const std::size_t other = (stored & 0xFFFFFFFF) - 1;
+      if (std::equal(window, window + length_, ids_.data() + other)) return other;
+    }
+    slots_[slot] = (hash & 0xFFFFFFFF00000000ULL) | (start + 1);
+    return start;
+  }
+
+ private:
+  std::size_t SlotOf(std::uint64_t hash) const { return Mix(hash) & (slots_.size() - 1); }
+  std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+
+  const WordIds& ids_;
+  std::size_t length_;
+  std::vector<std::uint64_t> slots_;
+};
+
+// Counts the left windows 0 .. left.size() - L - 1 that equal one of the right
+// windows 0 .. right.size() - L - 1. REQUIRES: both sizes greater than L >= 1.
+std::uint64_t CountFoundWindows(const WordIds& left, const WordIds& right, std::size_t length) {
+  const std::size_t left_windows = left.size() - length;
+  const std::size_t right_windows = right.size() - length;
+  const WindowHasher hasher(length);
+  WindowSet set(right, right_windows, length);
+
+  // `twin` is the start of an earlier right window equal to the previous one.
+  // When the words that follow both agree, the next window equals window
+  // twin + 1, which is already represented in the set: no hashing or full
+  // comparison is needed while a copied run goes on.
+  std::size_t twin = WindowSet::kNone;
+  std::uint64_t hash = hasher.First(right.data(), length);
+  for (std::size_t start = 0; start < right_windows; ++start) {
+    if (start > 0) hash = hasher.Roll(hash, right[start - 1], right[start + length - 1]);
+    if (twin != WindowSet::kNone && twin + 1 < start &&
+        right[twin + length] == right[start + length - 1]) {
+      ++twin;
+    } else {
+      twin = set.Insert(start, hash);
+    }
+  }
+
+  std::uint64_t found = 0;
+  twin = WindowSet::kNone;
+  hash = hasher.First(left.data(), length);
+  for (std::size_t start = 0; start < left_windows; ++start) {
+    if (start > 0) hash = hasher.Roll(hash, left[start - 1], left[start + length - 1]);
+    if (twin != WindowSet::kNone && twin + 1 < right_windows &&
+        right[twin + length] == left[start + length - 1]) {
+      ++twin;
+    } else {
+      twin = set.Find(left.data() + start, hash);
+    }
+    if (twin != WindowSet::kNone) ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+ShingleCount CountFoundShingles(std::string_view left, std::string_view right,
+                                const WordFilters& filters, std::int32_t shingle_length) {
+  WordInterner interner;
+  const WordIds left_ids = ToWordIds(left, filters, interner);
+  const std::uint64_t left_words = left_ids.size();
+
+  // A length below 1 makes every window the empty Text, which every right
+  // list holds: all left shingles are found, and none need forming.
+  if (shingle_length < 1) {
+    const std::uint64_t below_one = static_cast<std::uint64_t>(-static_cast<std::int64_t>(shingle_length));
+    const std::uint64_t count = left_words > 0 || shingle_length < 0 ? left_words + below_one : 1;
+    return {count, count};
+  }
+
+  const WordIds right_ids = ToWordIds(right, filters, interner);
+  const auto length = static_cast<std::size_t>(shingle_length);
+  if (left_ids.size() <= length) {
+    // One whole-list shingle, which only the other whole-list shingle can equal.
+    return {1, right_ids.size() <= length && left_ids == right_ids ? 1u : 0u};
+  }
+  const std::uint64_t left_shingles = left_ids.size() - length;
+  if (right_ids.size() <= length) return {left_shingles, 0};
+  return {left_shingles, CountFoundWindows(left_ids, right_ids, length)};
+}
+
+}  // namespace udShingles
