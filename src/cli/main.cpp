@@ -1,0 +1,26 @@
+// varnolt-cli: compares text files from a shell. All the work is in
+// varnolt_cli_lib; this only hands over the arguments and the streams.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/run.h"
+#include "html/html_to_text.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Files and output are bytes; text mode would rewrite line breaks.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const html::GumboHtmlConverter html;
+  return cli::Main(args, html, {std::cin, std::cout, std::cerr});
+}

@@ -1,0 +1,233 @@
+#include "cli/run.h"
+
+#include <cstdio>
+#include <exception>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <optional>
+
+#include "text/cp1251.h"
+#include "text/text_file.h"
+
+namespace cli {
+namespace {
+
+using udShingles::Text;
+
+constexpr std::string_view kProgram = "varnolt-cli";
+
+// Appends the UTF-8 sequence starting at `text[i]` when it is well formed
+// and returns its length, or returns 0 and appends nothing.
+std::size_t AppendUtf8Sequence(std::string_view text, std::size_t i, std::string& out) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (std::size_t k = i + 2; k < i + length; ++k) {
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  }
+  out.append(text, i, length);
+  return length;
+}
+
+// A JSON string holding `text`. File names are bytes, not necessarily UTF-8:
+// bytes that are not well-formed UTF-8 become U+FFFD so the line stays valid
+// JSON.
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (const std::size_t length = AppendUtf8Sequence(text, i, out); length > 0) {
+      i += length;
+      continue;
+    } else {
+      out += "\\ufffd";
+    }
+    ++i;
+  }
+  out += '"';
+  return out;
+}
+
+void PrintJson(std::ostream& out, const std::string& left, const std::string& right,
+               std::int32_t shingle_length, const udShingles::Comparison& result) {
+  out << "{\"left\":" << JsonString(left) << ",\"right\":" << JsonString(right)
+      << ",\"percent\":" << result.percent << ",\"shingle_length\":" << shingle_length
+      << ",\"left_shingles\":" << result.left_shingles << ",\"found\":" << result.found
+      << "}\n";
+}
+
+// Loads files as Texts that have been through the HTML step, printing the
+// failures. Standard input is read at its first use; naming it again gives
+// the same text, as naming a file twice would.
+class TextSource {
+ public:
+  TextSource(const Arguments& args, const udShingles::HtmlConverter& html, Streams streams)
+      : args_(args), html_(html), streams_(streams) {}
+
+  // The prepared text of `path`, or nothing after printing why not.
+  std::optional<Text> Prepare(const std::string& path) {
+    try {
+      Text text = Load(path);
+      if (args_.options.drop_html) text = html_.HtmlToText(text);
+      return text;
+    } catch (const textfile::FileError& error) {
+      Fail(path, error.reason());
+    } catch (const std::exception& error) {
+      Fail(path, error.what());
+    }
+    return std::nullopt;
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  Text Load(const std::string& path) {
+    if (path != kStandardInput) return textfile::Load(path, args_.encoding);
+    if (!standard_input_) {
+      std::string bytes{std::istreambuf_iterator<char>(streams_.in),
+                        std::istreambuf_iterator<char>()};
+      if (streams_.in.bad()) throw textfile::FileError(path, "Cannot read standard input.");
+      standard_input_ = textfile::DecodeBytes(bytes, args_.encoding);
+    }
+    return *standard_input_;
+  }
+
+  void Fail(const std::string& path, std::string_view reason) {
+    streams_.err << kProgram << ": " << path << ": " << reason << '\n';
+    failed_ = true;
+  }
+
+  const Arguments& args_;
+  const udShingles::HtmlConverter& html_;
+  Streams streams_;
+  std::optional<Text> standard_input_;
+  bool failed_ = false;
+};
+
+// The HTML step is done while loading, so the engine must not repeat it.
+udShingles::CompareOptions EngineOptions(const Arguments& args) {
+  udShingles::CompareOptions options = args.options;
+  options.drop_html = false;
+  return options;
+}
+
+void Compare(const Arguments& args, TextSource& source, std::ostream& out) {
+  const std::optional<Text> left = source.Prepare(args.files.front());
+  if (!left) return;
+  const udShingles::CompareOptions options = EngineOptions(args);
+  const bool batch = args.files.size() > 2;
+  for (std::size_t i = 1; i < args.files.size(); ++i) {
+    const std::string& path = args.files[i];
+    const std::optional<Text> right = source.Prepare(path);
+    if (!right) continue;
+    const udShingles::Comparison result =
+        udShingles::CompareTextsInDetail(*left, *right, options, nullptr);
+    if (args.json) {
+      PrintJson(out, args.files.front(), path, options.shingle_length, result);
+    } else if (batch) {
+      out << result.percent << '\t' << path << '\n';
+    } else {
+      out << result.percent << '\n';
+    }
+  }
+}
+
+void ShowWords(const Text& text, const udShingles::CompareOptions& options, std::ostream& out) {
+  const udShingles::WordList words = udShingles::PrepareWords(text, options, nullptr);
+  for (const Text& word : words.items()) out << cp1251::ToUtf8(word) << '\n';
+}
+
+// Loading makes every line break CR LF, so printing them as LF loses nothing
+// and gives the shell's kind of text.
+void ShowText(const Text& text, std::ostream& out) {
+  const std::string utf8 = cp1251::ToUtf8(text);
+  std::size_t start = 0;
+  while (start < utf8.size()) {
+    std::size_t end = utf8.find("\r\n", start);
+    if (end == std::string::npos) end = utf8.size();
+    out.write(utf8.data() + start, static_cast<std::streamsize>(end - start)) << '\n';
+    start = end + 2;
+  }
+}
+
+void Show(const Arguments& args, TextSource& source, std::ostream& out) {
+  const udShingles::CompareOptions options = EngineOptions(args);
+  bool first = true;
+  for (const std::string& path : args.files) {
+    const std::optional<Text> text = source.Prepare(path);
+    if (!text) continue;
+    if (!first) out << '\n';
+    first = false;
+    if (args.action == Action::kShowWords) {
+      ShowWords(*text, options, out);
+    } else {
+      ShowText(*text, out);
+    }
+  }
+}
+
+}  // namespace
+
+int Run(const Arguments& args, const udShingles::HtmlConverter& html, Streams streams) {
+  TextSource source(args, html, streams);
+  if (args.action == Action::kCompare) {
+    Compare(args, source, streams.out);
+  } else {
+    Show(args, source, streams.out);
+  }
+  if (!streams.out.flush()) {
+    streams.err << kProgram << ": cannot write the output\n";
+    return kExitFailure;
+  }
+  return source.failed() ? kExitFailure : kExitSuccess;
+}
+
+int Main(std::span<const std::string> args, const udShingles::HtmlConverter& html,
+         Streams streams) {
+  Arguments parsed;
+  try {
+    parsed = ParseArguments(args);
+  } catch (const UsageError& error) {
+    streams.err << kProgram << ": " << error.what() << "\n\n" << kUsage;
+    return kExitUsage;
+  }
+  switch (parsed.action) {
+    case Action::kHelp:
+      streams.out << kUsage;
+      return kExitSuccess;
+    case Action::kVersion:
+      streams.out << kProgram << ' ' << VARNOLT_VERSION << '\n';
+      return kExitSuccess;
+    default:
+      return Run(parsed, html, streams);
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,117 @@
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cli {
+namespace {
+
+Arguments Parse(std::vector<std::string> args) { return ParseArguments(args); }
+
+TEST(ArgumentsTest, DefaultsAreTheWindowsDefaults) {
+  const Arguments args = Parse({"left.txt", "right.txt"});
+  EXPECT_EQ(args.action, Action::kCompare);
+  EXPECT_FALSE(args.options.drop_stop_words);
+  EXPECT_TRUE(args.options.truncate_words);
+  EXPECT_TRUE(args.options.drop_html);
+  EXPECT_EQ(args.options.shingle_length, 5);
+  EXPECT_EQ(args.encoding, textfile::Encoding::kAuto);
+  EXPECT_FALSE(args.json);
+  EXPECT_EQ(args.files, (std::vector<std::string>{"left.txt", "right.txt"}));
+}
+
+TEST(ArgumentsTest, EveryOptionAnywhereAmongTheFiles) {
+  const Arguments args = Parse({"--stop-words", "l", "--no-truncate", "r1", "--no-html",
+                                "--encoding", "cp1251", "--json", "r2", "-", "-L", "7"});
+  EXPECT_TRUE(args.options.drop_stop_words);
+  EXPECT_FALSE(args.options.truncate_words);
+  EXPECT_FALSE(args.options.drop_html);
+  EXPECT_EQ(args.options.shingle_length, 7);
+  EXPECT_EQ(args.encoding, textfile::Encoding::kCp1251);
+  EXPECT_TRUE(args.json);
+  EXPECT_EQ(args.files, (std::vector<std::string>{"l", "r1", "r2", "-"}));
+}
+
+TEST(ArgumentsTest, ShingleLengthTakesEveryThirtyTwoBitInteger) {
+  const struct {
+    std::vector<std::string> args;
+    std::int32_t length;
+  } cases[] = {
+      {{"-L", "3"}, 3},
+      {{"-L3"}, 3},
+      {{"--shingle-length", "250"}, 250},
+      {{"--shingle-length=+12"}, 12},
+      {{"-L", "0"}, 0},
+      {{"-L", "-2147483648"}, INT32_MIN},
+      {{"-L-1"}, -1},
+      {{"-L", "2147483647"}, INT32_MAX},
+      {{"-L", "4", "-L", "6"}, 6},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"a", "b"});
+    EXPECT_EQ(Parse(args).options.shingle_length, c.length) << testing::PrintToString(c.args);
+  }
+}
+
+TEST(ArgumentsTest, EncodingsAndShowModes) {
+  EXPECT_EQ(Parse({"--encoding=utf-8", "a", "b"}).encoding, textfile::Encoding::kUtf8);
+  EXPECT_EQ(Parse({"--encoding", "auto", "a", "b"}).encoding, textfile::Encoding::kAuto);
+  EXPECT_EQ(Parse({"--show", "words", "a", "b"}).action, Action::kShowWords);
+  EXPECT_EQ(Parse({"--show=text", "a", "b"}).action, Action::kShowText);
+}
+
+TEST(ArgumentsTest, HelpAndVersionNeedNoFiles) {
+  EXPECT_EQ(Parse({"-h"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"a", "--help"}).action, Action::kHelp);
+  EXPECT_EQ(Parse({"--version"}).action, Action::kVersion);
+}
+
+TEST(ArgumentsTest, DoubleDashEndsTheOptions) {
+  EXPECT_EQ(Parse({"--", "-L", "--json"}).files, (std::vector<std::string>{"-L", "--json"}));
+  EXPECT_FALSE(Parse({"--", "-L", "--json"}).json);
+}
+
+TEST(ArgumentsTest, MistakesAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"only-left"},
+      {"-L", "5", "a"},
+      {"a", "b", "-L"},
+      {"-L", "x", "a", "b"},
+      {"-L", "", "a", "b"},
+      {"-L", "5x", "a", "b"},
+      {"-L", "1.5", "a", "b"},
+      {"-L", "2147483648", "a", "b"},
+      {"-L", "-2147483649", "a", "b"},
+      {"--shingle-length=", "a", "b"},
+      {"--encoding", "koi8-r", "a", "b"},
+      {"--encoding", "UTF-8", "a", "b"},
+      {"--show", "shingles", "a", "b"},
+      {"--show", "words", "--json", "a", "b"},
+      {"--json=yes", "a", "b"},
+      {"--stop", "a", "b"},
+      {"-x", "a", "b"},
+      {"-hx", "a", "b"},
+  };
+  for (const auto& args : cases) {
+    EXPECT_THROW(Parse(args), UsageError) << testing::PrintToString(args);
+  }
+}
+
+TEST(ArgumentsTest, UsageErrorSaysWhatWasWrong) {
+  try {
+    Parse({"-L", "five", "a", "b"});
+    FAIL();
+  } catch (const UsageError& error) {
+    EXPECT_STREQ(error.what(),
+                 "invalid shingle length 'five': expected an integer from -2147483648 to "
+                 "2147483647");
+  }
+}
+
+}  // namespace
+}  // namespace cli
