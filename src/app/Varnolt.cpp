@@ -1,0 +1,13 @@
+// The program entry: starts Qt, opens the main window and runs until it is
+// closed. The program takes no arguments and keeps no settings.
+
+#include <QApplication>
+
+#include "app/main.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  Tmainform mainform;
+  mainform.show();
+  return application.exec();
+}

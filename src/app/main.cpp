@@ -1,0 +1,213 @@
+#include "app/main.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QKeyEvent>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "app/jpeg.h"
+#include "app/pane_text.h"
+#include "html/html_to_text.h"
+
+namespace {
+
+constexpr char kCaption[] =
+    "Varnolt v1.1 - программа для сравнения двух текстов глазами поисковиков";
+constexpr char kTooShort[] =
+    "Необходимо загрузить тексты для сравнения, где количество слов в тексте не "
+    "менее длины шингла (5-10 слов).";
+constexpr char kComparing[] = "Сравнениие..";
+constexpr std::size_t kMinTextLength = 20;
+constexpr int kWindowFontPixels = 13;
+constexpr int kBoxTextMargin = 50;
+constexpr int kBoxTextHeight = 60;
+constexpr char16_t kAccessKey = u'С';  // the capital Cyrillic letter marked in bGo's caption
+
+QString FinishedSentence(int percent, std::int32_t shingle_length) {
+  return QString::fromUtf8("Сравнение завершено. Процент совпадения текстов: ") +
+         QString::number(percent) + QString::fromUtf8("% (длина шингла ") +
+         QString::number(shingle_length) + u')';
+}
+
+template <typename T>
+T* Take(const QHash<QString, QWidget*>& controls, const char* name) {
+  auto* control = dynamic_cast<T*>(controls.value(QString::fromLatin1(name)));
+  if (control == nullptr) throw std::logic_error(std::string("The form has no ") + name);
+  return control;
+}
+
+QImage BannerPicture() {
+  QFile file(QStringLiteral(":/varnolt/banner.jpg"));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The banner picture is missing");
+  return app::DecodeJpeg(file.readAll());
+}
+
+}  // namespace
+
+Tmainform::Services Tmainform::DefaultServices() {
+  static const html::GumboHtmlConverter html;
+  static platform::DesktopShell shell;
+  static app::MessageErrorBox errors;
+  return {&html, &shell, &errors};
+}
+
+Tmainform::Tmainform(Services services) : services_(services) {
+  setObjectName(QStringLiteral("mainform"));
+  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/varnolt/icon.png")));
+  setFont(app::WindowFont(kWindowFontPixels));
+  BindControls();
+  Image1->SetImage(BannerPicture());
+  new app::AccessKey(bGo, QChar(kAccessKey));
+  ConnectHandlers();
+  resize(app::kClientSize);
+  move(app::kDesignedPosition);
+  bLoad1->setFocus();
+  FormCreate();
+}
+
+void Tmainform::BindControls() {
+  const QHash<QString, QWidget*> c = app::BuildForm(this, app::MainFormSpec());
+  GroupBox1 = Take<QGroupBox>(c, "GroupBox1");
+  GroupBox2 = Take<QGroupBox>(c, "GroupBox2");
+  Splitter1 = Take<app::Splitter>(c, "Splitter1");
+  GroupBox3 = Take<QGroupBox>(c, "GroupBox3");
+  GroupBox4 = Take<QGroupBox>(c, "GroupBox4");
+  bStops = Take<QCheckBox>(c, "bStops");
+  bLemma = Take<QCheckBox>(c, "bLemma");
+  bGo = Take<QPushButton>(c, "bGo");
+  GroupBox5 = Take<QGroupBox>(c, "GroupBox5");
+  GroupBox6 = Take<QGroupBox>(c, "GroupBox6");
+  GroupBox7 = Take<QGroupBox>(c, "GroupBox7");
+  Memo1 = Take<QPlainTextEdit>(c, "Memo1");
+  Memo2 = Take<QPlainTextEdit>(c, "Memo2");
+  Image1 = Take<app::Picture>(c, "Image1");
+  bLoad2 = Take<QPushButton>(c, "bLoad2");
+  bLoad1 = Take<QPushButton>(c, "bLoad1");
+  Box = Take<QGroupBox>(c, "Box");
+  bHide = Take<QPushButton>(c, "bHide");
+  s1 = Take<QLabel>(c, "s1");
+  Label1 = Take<QLabel>(c, "Label1");
+  Label2 = Take<QLabel>(c, "Label2");
+  eShLen = Take<app::SpinField>(c, "eShLen");
+  sShLen = Take<QLabel>(c, "sShLen");
+  GroupBox8 = Take<QGroupBox>(c, "GroupBox8");
+  Label3 = Take<QLabel>(c, "Label3");
+  bHTML = Take<QCheckBox>(c, "bHTML");
+
+  // Not controls on the window's face: the open dialog keeps Qt's defaults
+  // (no filter, no title, the current folder) and the menu belongs to Memo1.
+  OpenDialog1 = new QFileDialog(this);
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  N1 = PopupMenu1->addAction(QString::fromUtf8("Копировать"));
+  N1->setObjectName(QStringLiteral("N1"));
+  N2 = PopupMenu1->addAction(QString::fromUtf8("Вставить"));
+  N2->setObjectName(QStringLiteral("N2"));
+  Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void Tmainform::ConnectHandlers() {
+  auto guarded = [this](void (Tmainform::*handler)()) {
+    return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
+  };
+  connect(bGo, &QPushButton::clicked, this, guarded(&Tmainform::bGoClick));
+  connect(bHide, &QPushButton::clicked, this, guarded(&Tmainform::bHideClick));
+  connect(bLoad1, &QPushButton::clicked, this, guarded(&Tmainform::bLoad1Click));
+  connect(bLoad2, &QPushButton::clicked, this, guarded(&Tmainform::bLoad2Click));
+  connect(N1, &QAction::triggered, this, guarded(&Tmainform::N1Click));
+  connect(N2, &QAction::triggered, this, guarded(&Tmainform::N2Click));
+  connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu1->popup(Memo1->viewport()->mapToGlobal(at));
+  });
+  connect(new app::PointerEvents(Image1), &app::PointerEvents::clicked, this,
+          guarded(&Tmainform::Image1Click));
+  connect(new app::PointerEvents(Label1), &app::PointerEvents::mouseDown, this,
+          guarded(&Tmainform::Label1MouseDown));
+  connect(new app::PointerEvents(Label2), &app::PointerEvents::clicked, this,
+          guarded(&Tmainform::Label2Click));
+  Memo1->installEventFilter(this);
+  Memo2->installEventFilter(this);
+}
+
+template <typename Handler>
+void Tmainform::Guarded(Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    app::ReportError(*services_.errors, this, error.what());
+  }
+}
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (watched != Memo1 && watched != Memo2)) return false;
+  bool handled = false;
+  Guarded([&] {
+    handled = Memo1KeyDown(static_cast<QPlainTextEdit*>(watched), static_cast<QKeyEvent*>(event));
+  });
+  return handled;
+}
+
+void Tmainform::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void Tmainform::SetBoxText(const QString& text) {
+  s1->setText(text);
+  s1->resize(Box->width() - kBoxTextMargin, kBoxTextHeight);
+}
+
+void Tmainform::FormResize() {
+  const app::ResizeFigures f = app::FormResizeFigures(frameGeometry().width());
+  GroupBox2->resize(f.pane_width, GroupBox2->height());
+  GroupBox3->resize(f.pane_width, GroupBox3->height());
+  bGo->move(f.go_left, bGo->y());
+  Box->setGeometry(f.box_left, Box->y(), f.box_width, Box->height());
+  bHide->move(f.hide_left, bHide->y());
+  s1->resize(f.text_width, s1->height());
+  app::AlignLayout::Of(this)->Arrange();
+}
+
+void Tmainform::FormCreate() { Box->hide(); }
+
+void Tmainform::bGoClick() {
+  const std::int32_t shingle_length = eShLen->Value();
+  if (app::PaneText(*Memo1).size() < kMinTextLength ||
+      app::PaneText(*Memo2).size() < kMinTextLength) {
+    SetBoxText(QString::fromUtf8(kTooShort));
+    Box->show();
+    return;
+  }
+  SetBoxText(QString::fromUtf8(kComparing));
+  Box->show();
+  // Lets the panel be drawn before the work; input waiting by now is handled
+  // too, and may run a whole nested comparison.
+  QCoreApplication::processEvents();
+  const int percent = udShingles::CompareTexts(
+      app::PaneText(*Memo1), app::PaneText(*Memo2), bStops->isChecked(), bLemma->isChecked(),
+      bHTML->isChecked(), shingle_length, services_.html);
+  SetBoxText(FinishedSentence(percent, shingle_length));
+}
+
+void Tmainform::bHideClick() { Box->hide(); }
+
+void Tmainform::OpenSitePage(const char* path) {
+  services_.shell->OpenUrl(QStringLiteral("http://") + QLatin1String(app::kMakerSite) +
+                           QLatin1String(path));
+}
+
+void Tmainform::Image1Click() { OpenSitePage(""); }
+void Tmainform::Label1MouseDown() { OpenSitePage("/seo/43"); }
+void Tmainform::Label2Click() { OpenSitePage("/seo/63"); }
+
+// Loading files and the panes' shortcuts and menu come with the panes' own
+// work; until then these handlers are bound and do nothing.
+void Tmainform::bLoad1Click() {}
+void Tmainform::bLoad2Click() {}
+bool Tmainform::Memo1KeyDown(QPlainTextEdit*, QKeyEvent*) { return false; }
+void Tmainform::N1Click() {}
+void Tmainform::N2Click() {}
