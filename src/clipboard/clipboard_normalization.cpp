@@ -9,12 +9,11 @@
 namespace clipboard {
 namespace {
 
-std::string AssertionMessage(std::string_view message,
-                             const std::source_location& where) {
-  std::string_view file = where.file_name();
+std::string AssertionMessage(std::string_view message, std::string_view file,
+                             int line) {
   file.remove_prefix(file.find_last_of("/\\") + 1);  // npos + 1 == 0
   return std::string(message) + " (" + std::string(file) + ", line " +
-         std::to_string(where.line()) + ")";
+         std::to_string(line) + ")";
 }
 
 // Keeps the clipboard open until the routine leaves it, whichever way.
@@ -99,7 +98,9 @@ std::unique_ptr<Block> ConvertedText(Clipboard& clipboard,
       terminated ? block.substr(0, zero + 1) : block;
 
   const std::size_t size = clipboard.ConvertedSize(units);
-  if (size == 0) throw AssertionError("NewSize must not be zero!");
+  if (size == 0) {
+    throw AssertionError("NewSize must not be zero!", __FILE__, __LINE__);
+  }
   std::unique_ptr<Block> text = clipboard.NewBlock(terminated ? size : size + 1);
   if (clipboard.Convert(units, text->bytes().first(size)) == 0) {
     throw SystemError(clipboard.LastError());
@@ -133,8 +134,8 @@ std::unique_ptr<Block> LocaleBlock(Clipboard& clipboard, std::uint32_t locale) {
 }  // namespace
 
 AssertionError::AssertionError(std::string_view message,
-                               std::source_location where)
-    : std::runtime_error(AssertionMessage(message, where)) {}
+                               std::string_view file, int line)
+    : std::runtime_error(AssertionMessage(message, file, line)) {}
 
 void NormalizeClipboardText(Clipboard& clipboard) {
   // The foreground window, not one of ours, opens it: it becomes the owner.

@@ -12,7 +12,6 @@
 #define VARNOLT_CLIPBOARD_CLIPBOARD_NORMALIZATION_H_
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 #include <string_view>
 
@@ -24,18 +23,16 @@ namespace clipboard {
 inline constexpr std::uint32_t kRussianLocale = 0x0419;
 
 // A broken internal assumption. what() is "MESSAGE (FILE, line N)" with the
-// base name of the source file that raised it.
+// base name of `file`, the source file that raised it (__FILE__).
 class AssertionError : public std::runtime_error {
  public:
-  explicit AssertionError(
-      std::string_view message,
-      std::source_location where = std::source_location::current());
+  AssertionError(std::string_view message, std::string_view file, int line);
 };
 
 // Rewrites `clipboard` as described above. Throws AssertionError
 // ("NewSize must not be zero! ...") when the system refuses to size the
-// conversion, SystemError when the conversion itself fails, and whatever the
-// backend throws when memory cannot be had.
+// conversion, SystemError when the conversion itself fails, and SystemError
+// or std::bad_alloc when the backend cannot allocate or lock a block.
 void NormalizeClipboardText(Clipboard& clipboard);
 
 // Returns true iff each of the `count` units at `units` is below 256.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 namespace clipboard {
@@ -10,7 +11,7 @@ namespace {
 
 OsError LastOsError() {
   const DWORD code = GetLastError();
-  OsError error{code, {}};
+  OsError error{static_cast<std::uint32_t>(code), {}};
   if (code == 0) return error;
   char* text = nullptr;
   const DWORD length = FormatMessageA(

@@ -152,6 +152,14 @@ TEST(NormalizeClipboardTextTest, FailedAllocationLeavesClipboardAsItWas) {
   }
 }
 
+TEST(AssertionErrorTest, NamesBaseNameOfSourceFile) {
+  for (const char* file :
+       {"n.cpp", "/src/clipboard/n.cpp", "C:\\src\\n.cpp"}) {
+    EXPECT_STREQ(AssertionError("Broken!", file, 7).what(),
+                 "Broken! (n.cpp, line 7)");
+  }
+}
+
 TEST(IsNarrowTextTest, TestsExactlyTheCountedUnits) {
   EXPECT_TRUE(IsNarrowText(nullptr, 0));
   const char16_t units[] = u"a\u00FF\u0100";
