@@ -101,7 +101,8 @@ std::unique_ptr<Block> ConvertedText(Clipboard& clipboard,
   if (size == 0) {
     throw AssertionError("NewSize must not be zero!", __FILE__, __LINE__);
   }
-  std::unique_ptr<Block> text = clipboard.NewBlock(terminated ? size : size + 1);
+  std::unique_ptr<Block> text =
+      clipboard.NewBlock(terminated ? size : size + 1);
   if (clipboard.Convert(units, text->bytes().first(size)) == 0) {
     throw SystemError(clipboard.LastError());
   }
@@ -133,8 +134,8 @@ std::unique_ptr<Block> LocaleBlock(Clipboard& clipboard, std::uint32_t locale) {
 
 }  // namespace
 
-AssertionError::AssertionError(std::string_view message,
-                               std::string_view file, int line)
+AssertionError::AssertionError(std::string_view message, std::string_view file,
+                               int line)
     : std::runtime_error(AssertionMessage(message, file, line)) {}
 
 void NormalizeClipboardText(Clipboard& clipboard) {

@@ -61,8 +61,11 @@ std::optional<std::u16string_view> FakeClipboard::LockUnicodeText() {
 }
 
 void FakeClipboard::UnlockUnicodeText() {
-  if (unicode_locks_ == 0) misuses_.push_back("UnlockUnicodeText unlocked");
-  else --unicode_locks_;
+  if (unicode_locks_ == 0) {
+    misuses_.push_back("UnlockUnicodeText unlocked");
+  } else {
+    --unicode_locks_;
+  }
 }
 
 std::optional<std::string_view> FakeClipboard::LockText() {
@@ -80,8 +83,11 @@ std::optional<std::string_view> FakeClipboard::LockText() {
 }
 
 void FakeClipboard::UnlockText() {
-  if (text_locks_ == 0) misuses_.push_back("UnlockText unlocked");
-  else --text_locks_;
+  if (text_locks_ == 0) {
+    misuses_.push_back("UnlockText unlocked");
+  } else {
+    --text_locks_;
+  }
 }
 
 std::unique_ptr<Block> FakeClipboard::NewBlock(std::size_t size) {
@@ -128,8 +134,8 @@ std::size_t FakeClipboard::Convert(std::u16string_view units,
   if (conversion_failure_) return Fail(*conversion_failure_);
   const std::string bytes = Encode(units);
   if (bytes.size() > out.size()) {
-    return Fail(OsError{kInsufficientBuffer, "The data area passed to a "
-                                             "system call is too small."});
+    return Fail(OsError{kInsufficientBuffer,
+                        "The data area passed to a system call is too small."});
   }
   std::copy(bytes.begin(), bytes.end(), out.begin());
   return bytes.size();

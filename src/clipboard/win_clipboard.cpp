@@ -36,8 +36,7 @@ OsError LastOsError() {
 class GlobalBlock final : public Block {
  public:
   explicit GlobalBlock(std::size_t size)
-      : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size)),
-        size_(size) {
+      : handle_(GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size)), size_(size) {
     if (handle_ == nullptr) throw SystemError(LastOsError());
     data_ = static_cast<char*>(GlobalLock(handle_));
     // A block of no bytes is discarded memory and cannot be locked.

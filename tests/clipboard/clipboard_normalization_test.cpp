@@ -46,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A text block offered alongside is ignored: the Unicode text wins.
         RewriteCase{"CyrillicIsConverted",
-                    {u"Привет, мир\0"s, "stale\0"s, std::nullopt,
+                    {u"Привет, мир\0"s,
+                     "stale\0"s,
+                     std::nullopt,
                      {"HTML Format", "Rich Text Format"}},
                     "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\0"s},
         RewriteCase{"MissingCharacterBecomesDefault",
@@ -56,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"WideSlackForcesConversion",
                     {u"cafe\0ЖЖ"s, "cafX\0"s, {}, {}},
                     "cafe\0"s},
-        RewriteCase{"BlockWithoutZeroGetsOne", {u"Жж"s, {}, {}, {}},
-                    "\xC6\xE6\0"s},
+        RewriteCase{
+            "BlockWithoutZeroGetsOne", {u"Жж"s, {}, {}, {}}, "\xC6\xE6\0"s},
         // Copied byte for byte, slack and foreign code page alike.
         RewriteCase{"NarrowTextIsCopied",
                     {u"caf\u00E9\0\0"s, "caf\x82\0\x01\x02"s, {}, {}},
@@ -65,9 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"NarrowTextIsSynthesizedWhenOnlyUnicode",
                     {u"plain\0"s, {}, {}, {}},
                     "plain\0"s},
-        RewriteCase{"BlockUnderTwoBytesIsNarrow",
-                    {u""s, "abc\0"s, {}, {}},
-                    "abc\0"s},
+        RewriteCase{
+            "BlockUnderTwoBytesIsNarrow", {u""s, "abc\0"s, {}, {}}, "abc\0"s},
         RewriteCase{"OnlySingleByteTextIsCopied",
                     {{}, "\xC0\xE1\0\x01"s, "\x09\x04\0\0"s, {}},
                     "\xC0\xE1\0\x01"s}),
@@ -153,8 +154,7 @@ TEST(NormalizeClipboardTextTest, FailedAllocationLeavesClipboardAsItWas) {
 }
 
 TEST(AssertionErrorTest, NamesBaseNameOfSourceFile) {
-  for (const char* file :
-       {"n.cpp", "/src/clipboard/n.cpp", "C:\\src\\n.cpp"}) {
+  for (const char* file : {"n.cpp", "/src/clipboard/n.cpp", "C:\\src\\n.cpp"}) {
     EXPECT_STREQ(AssertionError("Broken!", file, 7).what(),
                  "Broken! (n.cpp, line 7)");
   }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -57,8 +55,8 @@ TEST_F(QtClipboardTest, ReplacesRichContentWithSingleByteText) {
             QByteArray("\x19\x04\0\0", 4));
   QStringList formats = Formats();
   formats.sort();
-  EXPECT_EQ(formats, QStringList({kLocaleMimeType, "text/plain",
-                                  kTextMimeType}));
+  EXPECT_EQ(formats,
+            QStringList({kLocaleMimeType, "text/plain", kTextMimeType}));
 }
 
 TEST_F(QtClipboardTest, TextTakesWhatTheCodePageCanHold) {
@@ -66,9 +64,9 @@ TEST_F(QtClipboardTest, TextTakesWhatTheCodePageCanHold) {
     const char16_t* offered;
     const char16_t* normalized;
   } cases[] = {
-      {u"е\u0308ж", u"ёж"},           // composed where the code page can
-      {u"caf\u00E9", u"cafe"},        // narrow text: best fit on the way
-      {u"№ «Ё» —", u"№ «Ё» —"},       // the code page's own signs stay
+      {u"е\u0308ж", u"ёж"},      // composed where the code page can
+      {u"caf\u00E9", u"cafe"},   // narrow text: best fit on the way
+      {u"№ «Ё» —", u"№ «Ё» —"},  // the code page's own signs stay
   };
   for (const auto& c : cases) {
     const QString offered = QString::fromUtf16(c.offered);
