@@ -3,12 +3,15 @@
 //
 // Each call parses a document of its own; nothing is kept between calls.
 // Line breaks in the result are CR LF. Errors are thrown as HtmlError, whose
-// what() is the message users read.
+// what() is the message users read: a source too large to convert, or not
+// enough memory for its tree. Any other input converts, however malformed or
+// deeply nested, in time linear in its length.
 
 #ifndef VARNOLT_HTML_HTML_TO_TEXT_H_
 #define VARNOLT_HTML_HTML_TO_TEXT_H_
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/udShingles.h"
 
@@ -25,6 +28,9 @@ class HtmlError : public std::runtime_error {
 // Windows-1251 lacks become their best-fit character or '?'. A document
 // without a body (a frameset) gives the empty Text.
 Text HtmlToText(const Text& source);
+
+// The same conversion for a UTF-8 source, giving UTF-8 (no code-page step).
+std::string HtmlToUtf8Text(std::string utf8_source);
 
 // The converter that CompareTexts uses for its HTML step.
 class GumboHtmlConverter final : public udShingles::HtmlConverter {

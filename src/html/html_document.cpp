@@ -1,0 +1,136 @@
+#include "html/html_document.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "text/cp1251.h"
+
+namespace html {
+
+// A bump allocator whose frees do nothing: the whole tree goes at once when
+// the arena does. When a block cannot be had (the budget is spent or malloc
+// fails) it jumps back to the start of the parse, since gumbo would use a
+// null pointer; everything the parse allocated belongs to the arena, so the
+// jump leaks nothing.
+class Arena {
+ public:
+  explicit Arena(std::size_t budget) : budget_(budget) {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    for (void* block : blocks_) std::free(block);
+  }
+
+  static void* Allocate(void* arena, std::size_t size) {
+    return static_cast<Arena*>(arena)->Allocate(size);
+  }
+  static void Deallocate(void*, void*) {}
+
+  std::jmp_buf& failure() { return failure_; }
+
+ private:
+  static constexpr std::size_t kAlignment = alignof(std::max_align_t);
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+  void* Allocate(std::size_t size) {
+    size = (size + kAlignment - 1) / kAlignment * kAlignment;
+    if (size > kBlockSize / 4) return NewBlock(size);
+    if (size > left_) {
+      next_ = NewBlock(kBlockSize);
+      left_ = kBlockSize;
+    }
+    void* result = next_;
+    next_ += size;
+    left_ -= size;
+    return result;
+  }
+
+  char* NewBlock(std::size_t size) {
+    void* block = size <= budget_ - used_ ? std::malloc(size) : nullptr;
+    if (block == nullptr || !TryRecord(block)) {
+      std::free(block);
+      std::longjmp(failure_, 1);
+    }
+    used_ += size;
+    return static_cast<char*>(block);
+  }
+
+  bool TryRecord(void* block) noexcept {
+    try {
+      blocks_.push_back(block);
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
+  const std::size_t budget_;
+  std::size_t used_ = 0;
+  std::vector<void*> blocks_;
+  char* next_ = nullptr;
+  std::size_t left_ = 0;
+  std::jmp_buf failure_;
+};
+
+namespace {
+
+const char kTooLarge[] = "The text is too large to remove its HTML";
+const char kOutOfMemory[] = "Not enough memory to remove the HTML of the text";
+
+// Holds no C++ object with a destructor, so the arena may jump back into it.
+const GumboOutput* ParseInArena(const GumboOptions* options, Arena* arena, const char* data,
+                                std::size_t size) {
+  if (setjmp(arena->failure()) != 0) return nullptr;
+  return gumbo_parse_with_options(options, data, size);
+}
+
+const GumboNode* FindBody(const GumboOutput* output) {
+  const GumboNode* root = output->root;
+  if (root == nullptr || root->type != GUMBO_NODE_ELEMENT) return nullptr;
+  const GumboVector& children = root->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY &&
+        child->v.element.tag_namespace == GUMBO_NAMESPACE_HTML) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HtmlDocument::HtmlDocument(std::string source, std::unique_ptr<Arena> arena,
+                           const GumboOutput* output)
+    : source_(std::move(source)), arena_(std::move(arena)), body_(FindBody(output)) {}
+
+HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
+HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
+HtmlDocument::~HtmlDocument() = default;
+
+HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits) {
+  if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLarge);
+  try {
+    std::string source = LimitNesting(utf8, limits.nesting);
+    utf8 = std::string();
+    auto arena = std::make_unique<Arena>(limits.max_memory_bytes);
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &Arena::Allocate;
+    options.deallocator = &Arena::Deallocate;
+    options.userdata = arena.get();
+    options.max_errors = 0;
+    const GumboOutput* output = ParseInArena(&options, arena.get(), source.data(), source.size());
+    if (output == nullptr) throw HtmlError(kOutOfMemory);
+    return HtmlDocument(std::move(source), std::move(arena), output);
+  } catch (const std::bad_alloc&) {
+    throw HtmlError(kOutOfMemory);
+  }
+}
+
+HtmlDocument LoadHtmlDocument(const Text& source) {
+  return ParseHtml(cp1251::ToUtf8(source));
+}
+
+}  // namespace html

@@ -1,0 +1,65 @@
+// A parsed HTML document: gumbo's tree of a full HTML5 document, built in an
+// arena that the document owns and releases whole.
+//
+// gumbo 0.10.1 destroys its tree recursively and does not check allocation
+// failures, so the tree is never destroyed node by node: every allocation of
+// the parse comes from the arena, and running out of the arena's budget ends
+// the parse with HtmlError. Before parsing, the nesting guard (nesting_guard.h)
+// keeps the depth of open elements bounded, since gumbo's time grows with the
+// square of that depth.
+//
+// Input is UTF-8; invalid bytes become U+FFFD. The document is movable, not
+// copyable, and is used by one thread at a time.
+
+#ifndef VARNOLT_HTML_HTML_DOCUMENT_H_
+#define VARNOLT_HTML_HTML_DOCUMENT_H_
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include <gumbo.h>
+
+#include "html/html_to_text.h"
+#include "html/nesting_guard.h"
+
+namespace html {
+
+// Bounds on one conversion; a Text beyond them raises HtmlError.
+struct ParseLimits {
+  std::size_t max_input_bytes = std::size_t{256} << 20;  // UTF-8 source
+  std::size_t max_memory_bytes =
+      sizeof(std::size_t) >= 8 ? std::size_t{8} << 30 : std::size_t{1} << 30;
+  NestingLimits nesting;
+};
+
+class Arena;
+
+class HtmlDocument {
+ public:
+  HtmlDocument(HtmlDocument&&) noexcept;
+  HtmlDocument& operator=(HtmlDocument&&) noexcept;
+  ~HtmlDocument();
+
+  // The document's body element, or null when it has none (a frameset).
+  const GumboNode* body() const { return body_; }
+
+ private:
+  friend HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits);
+  HtmlDocument(std::string source, std::unique_ptr<Arena> arena, const GumboOutput* output);
+
+  std::string source_;  // gumbo's tree points into it
+  std::unique_ptr<Arena> arena_;
+  const GumboNode* body_ = nullptr;
+};
+
+// Parses a UTF-8 source as a full document.
+// Throws HtmlError when the source or its tree exceeds `limits`.
+HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits = {});
+
+// Parses a Text (Windows-1251) as a full document, as ParseHtml does.
+HtmlDocument LoadHtmlDocument(const Text& source);
+
+}  // namespace html
+
+#endif  // VARNOLT_HTML_HTML_DOCUMENT_H_

@@ -1,0 +1,27 @@
+// The inner text of a parsed HTML body: the text a browser shows of it, with
+// no author style sheets, computed by an iterative walk of gumbo's tree.
+//
+// Input and output are UTF-8. Every line break in the result is CR LF; runs of
+// white space collapse to one space, which is dropped next to line breaks;
+// hidden elements (script, style, head content, elements with a `hidden`
+// attribute, ...) give nothing; blocks and paragraphs start new lines, table
+// cells are separated by TAB and rows by CR LF, preformatted text keeps its
+// spaces and line breaks, and a non-breaking space comes out as a space.
+// Nesting depth is bounded only by memory: the walk keeps its own stack.
+
+#ifndef VARNOLT_HTML_INNER_TEXT_H_
+#define VARNOLT_HTML_INNER_TEXT_H_
+
+#include <string>
+
+#include <gumbo.h>
+
+namespace html {
+
+// Returns the inner text of the children of `body` (the body's own box adds no
+// line breaks). A null `body` gives the empty string.
+std::string InnerText(const GumboNode* body);
+
+}  // namespace html
+
+#endif  // VARNOLT_HTML_INNER_TEXT_H_

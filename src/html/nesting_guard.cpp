@@ -1,0 +1,583 @@
+#include "html/nesting_guard.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <gumbo.h>
+
+namespace html {
+namespace {
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr int kTagCount = GUMBO_TAG_LAST + 1;
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// gumbo turns CR and CR LF into LF before tokenizing, so CR counts here too.
+bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+
+// Tag sets of the tree builder (HTML Standard, "parsing HTML documents").
+constexpr GumboTag kVoid[] = {
+    GUMBO_TAG_AREA,  GUMBO_TAG_BASE,  GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
+    GUMBO_TAG_COL,   GUMBO_TAG_EMBED, GUMBO_TAG_FRAME,    GUMBO_TAG_HR,      GUMBO_TAG_IMAGE,
+    GUMBO_TAG_IMG,   GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN,   GUMBO_TAG_LINK,    GUMBO_TAG_META,
+    GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK,   GUMBO_TAG_WBR,     GUMBO_TAG_ISINDEX};
+constexpr GumboTag kRawText[] = {GUMBO_TAG_SCRIPT,  GUMBO_TAG_STYLE,    GUMBO_TAG_XMP,
+                                 GUMBO_TAG_IFRAME,  GUMBO_TAG_NOEMBED,  GUMBO_TAG_NOFRAMES,
+                                 GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE,   GUMBO_TAG_PLAINTEXT};
+constexpr GumboTag kFormatting[] = {
+    GUMBO_TAG_A,    GUMBO_TAG_B,     GUMBO_TAG_BIG,    GUMBO_TAG_CODE,   GUMBO_TAG_EM,
+    GUMBO_TAG_FONT, GUMBO_TAG_I,     GUMBO_TAG_NOBR,   GUMBO_TAG_S,      GUMBO_TAG_SMALL,
+    GUMBO_TAG_STRIKE, GUMBO_TAG_STRONG, GUMBO_TAG_TT,  GUMBO_TAG_U};
+constexpr GumboTag kClosesParagraph[] = {
+    GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,  GUMBO_TAG_BLOCKQUOTE,
+    GUMBO_TAG_CENTER,  GUMBO_TAG_DETAILS, GUMBO_TAG_DIR,    GUMBO_TAG_DIV,
+    GUMBO_TAG_DL,      GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE,
+    GUMBO_TAG_FOOTER,  GUMBO_TAG_HEADER,  GUMBO_TAG_HGROUP, GUMBO_TAG_MAIN,
+    GUMBO_TAG_MENU,    GUMBO_TAG_NAV,     GUMBO_TAG_OL,     GUMBO_TAG_P,
+    GUMBO_TAG_SECTION, GUMBO_TAG_SUMMARY, GUMBO_TAG_UL,     GUMBO_TAG_H1,
+    GUMBO_TAG_H2,      GUMBO_TAG_H3,      GUMBO_TAG_H4,     GUMBO_TAG_H5,
+    GUMBO_TAG_H6,      GUMBO_TAG_PRE,     GUMBO_TAG_LISTING, GUMBO_TAG_FORM,
+    GUMBO_TAG_LI,      GUMBO_TAG_DD,      GUMBO_TAG_DT,     GUMBO_TAG_TABLE};
+constexpr GumboTag kHeadings[] = {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
+                                  GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
+constexpr GumboTag kSpecial[] = {
+    GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET,  GUMBO_TAG_AREA,     GUMBO_TAG_ARTICLE,
+    GUMBO_TAG_ASIDE,   GUMBO_TAG_BASE,    GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
+    GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY, GUMBO_TAG_BR,       GUMBO_TAG_BUTTON,
+    GUMBO_TAG_CAPTION, GUMBO_TAG_CENTER,  GUMBO_TAG_COL,      GUMBO_TAG_COLGROUP,
+    GUMBO_TAG_DD,      GUMBO_TAG_DETAILS, GUMBO_TAG_DIR,      GUMBO_TAG_DIV,
+    GUMBO_TAG_DL,      GUMBO_TAG_DT,      GUMBO_TAG_EMBED,    GUMBO_TAG_FIELDSET,
+    GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER, GUMBO_TAG_FORM,
+    GUMBO_TAG_FRAME,   GUMBO_TAG_FRAMESET, GUMBO_TAG_H1,      GUMBO_TAG_H2,
+    GUMBO_TAG_H3,      GUMBO_TAG_H4,      GUMBO_TAG_H5,       GUMBO_TAG_H6,
+    GUMBO_TAG_HEAD,    GUMBO_TAG_HEADER,  GUMBO_TAG_HGROUP,   GUMBO_TAG_HR,
+    GUMBO_TAG_HTML,    GUMBO_TAG_IFRAME,  GUMBO_TAG_IMG,      GUMBO_TAG_INPUT,
+    GUMBO_TAG_ISINDEX, GUMBO_TAG_LI,      GUMBO_TAG_LINK,     GUMBO_TAG_LISTING,
+    GUMBO_TAG_MAIN,    GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,     GUMBO_TAG_MENUITEM,
+    GUMBO_TAG_META,    GUMBO_TAG_NAV,     GUMBO_TAG_NOEMBED,  GUMBO_TAG_NOFRAMES,
+    GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT, GUMBO_TAG_OL,       GUMBO_TAG_P,
+    GUMBO_TAG_PARAM,   GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE,    GUMBO_TAG_SCRIPT,
+    GUMBO_TAG_SECTION, GUMBO_TAG_SELECT,  GUMBO_TAG_SOURCE,   GUMBO_TAG_STYLE,
+    GUMBO_TAG_SUMMARY, GUMBO_TAG_TABLE,   GUMBO_TAG_TBODY,    GUMBO_TAG_TD,
+    GUMBO_TAG_TEMPLATE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TFOOT,  GUMBO_TAG_TH,
+    GUMBO_TAG_THEAD,   GUMBO_TAG_TITLE,   GUMBO_TAG_TR,       GUMBO_TAG_TRACK,
+    GUMBO_TAG_UL,      GUMBO_TAG_WBR,     GUMBO_TAG_XMP};
+constexpr GumboTag kScopeBoundary[] = {GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMBO_TAG_HTML,
+                                       GUMBO_TAG_TABLE,  GUMBO_TAG_TD,      GUMBO_TAG_TH,
+                                       GUMBO_TAG_MARQUEE, GUMBO_TAG_OBJECT, GUMBO_TAG_TEMPLATE};
+constexpr GumboTag kTableParts[] = {GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY,
+                                    GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_TR,
+                                    GUMBO_TAG_TD,      GUMBO_TAG_TH};
+// HTML start tags that end foreign content (font only with color, face or size).
+constexpr GumboTag kBreakout[] = {
+    GUMBO_TAG_B,      GUMBO_TAG_BIG,   GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,  GUMBO_TAG_BR,
+    GUMBO_TAG_CENTER, GUMBO_TAG_CODE,  GUMBO_TAG_DD,     GUMBO_TAG_DIV,   GUMBO_TAG_DL,
+    GUMBO_TAG_DT,     GUMBO_TAG_EM,    GUMBO_TAG_EMBED,  GUMBO_TAG_H1,    GUMBO_TAG_H2,
+    GUMBO_TAG_H3,     GUMBO_TAG_H4,    GUMBO_TAG_H5,     GUMBO_TAG_H6,    GUMBO_TAG_HEAD,
+    GUMBO_TAG_HR,     GUMBO_TAG_I,     GUMBO_TAG_IMG,    GUMBO_TAG_LI,    GUMBO_TAG_LISTING,
+    GUMBO_TAG_MENU,   GUMBO_TAG_META,  GUMBO_TAG_NOBR,   GUMBO_TAG_OL,    GUMBO_TAG_P,
+    GUMBO_TAG_PRE,    GUMBO_TAG_RUBY,  GUMBO_TAG_S,      GUMBO_TAG_SMALL, GUMBO_TAG_SPAN,
+    GUMBO_TAG_STRONG, GUMBO_TAG_STRIKE, GUMBO_TAG_SUB,   GUMBO_TAG_SUP,   GUMBO_TAG_TABLE,
+    GUMBO_TAG_TT,     GUMBO_TAG_U,     GUMBO_TAG_UL,     GUMBO_TAG_VAR};
+// Elements inside svg or math whose content is parsed as HTML again.
+constexpr GumboTag kIntegrationPoint[] = {GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC,
+                                          GUMBO_TAG_TITLE, GUMBO_TAG_MI, GUMBO_TAG_MO,
+                                          GUMBO_TAG_MN,    GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
+                                          GUMBO_TAG_ANNOTATION_XML};
+// Removing these would hide text (a select shows only its options, a closed
+// details only its summary) or would change how the rest is tokenized.
+constexpr GumboTag kNeverRemoved[] = {GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP, GUMBO_TAG_SUMMARY,
+                                      GUMBO_TAG_HTML,   GUMBO_TAG_HEAD,     GUMBO_TAG_BODY};
+
+// Membership of a tag in one of the sets above, by table.
+template <const auto& kSet>
+bool In(GumboTag tag) {
+  static const std::array<bool, kTagCount> table = [] {
+    std::array<bool, kTagCount> t{};
+    for (GumboTag member : kSet) t[member] = true;
+    return t;
+  }();
+  return table[tag];
+}
+
+// One tag as the tokenizer reads it.
+struct Tag {
+  GumboTag name = GUMBO_TAG_UNKNOWN;
+  bool end = false;
+  bool self_closing = false;
+  bool font_breakout = false;  // has a color, face or size attribute
+  std::size_t begin = 0;       // '<'
+  std::size_t finish = 0;      // one past '>'
+};
+
+// An element that the source opens, as the guard estimates the tree.
+struct Entry {
+  GumboTag name;
+  bool removed;      // its tags are taken out of the source
+  bool foreign;      // in the svg or math namespace
+  bool integration;  // foreign, but its content is HTML
+};
+
+class NestingGuard {
+ public:
+  NestingGuard(std::string_view source, const NestingLimits& limits)
+      : in_(source), limits_(limits) {}
+
+  std::string Run() {
+    std::size_t pos = 0;
+    while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = AtLessThan(pos);
+    if (kept_from_ == 0) return std::string(in_);
+    out_.append(in_.substr(kept_from_));
+    return std::move(out_);
+  }
+
+ private:
+  // Index stacks: the positions (1-based) of the entries of one kind, so that
+  // each scope question takes constant time.
+  using Positions = std::vector<std::size_t>;
+  static std::size_t Top(const Positions& p) { return p.empty() ? 0 : p.back(); }
+
+  // ---- Tokenizer -------------------------------------------------------
+
+  // Returns where scanning goes on after the '<' at `pos`.
+  std::size_t AtLessThan(std::size_t pos) {
+    const std::size_t next = pos + 1;
+    if (next >= in_.size()) return in_.size();
+    const char c = in_[next];
+    if (IsAsciiAlpha(c)) return StartTagAt(pos);
+    if (c == '/') return EndTagAt(pos);
+    if (c == '!') return MarkupDeclarationAt(pos);
+    if (c == '?') return PastFirst(pos, ">");
+    return next;
+  }
+
+  std::size_t PastFirst(std::size_t from, std::string_view end) const {
+    std::size_t found = in_.find(end, from);
+    return found == std::string_view::npos ? in_.size() : found + end.size();
+  }
+
+  std::size_t MarkupDeclarationAt(std::size_t pos) {
+    std::string_view rest = in_.substr(pos);
+    if (rest.starts_with("<!--")) return CommentEnd(pos + 4);
+    if (rest.starts_with("<![CDATA[") && InForeignText()) return PastFirst(pos + 9, "]]>");
+    return PastFirst(pos + 2, ">");  // doctype or bogus comment
+  }
+
+  std::size_t CommentEnd(std::size_t body) const {
+    std::string_view rest = in_.substr(body);
+    if (rest.starts_with(">")) return body + 1;
+    if (rest.starts_with("->")) return body + 2;
+    const std::size_t dash = in_.find("-->", body);
+    const std::size_t bang = in_.find("--!>", body);
+    if (dash == std::string_view::npos && bang == std::string_view::npos) return in_.size();
+    return dash <= bang ? dash + 3 : bang + 4;
+  }
+
+  std::size_t EndTagAt(std::size_t pos) {
+    const std::size_t name = pos + 2;
+    if (name >= in_.size()) return in_.size();
+    if (in_[name] == '>') return name + 1;
+    if (!IsAsciiAlpha(in_[name])) return PastFirst(name, ">");
+    Tag tag;
+    tag.end = true;
+    tag.begin = pos;
+    if (!ReadTag(name, tag)) return in_.size();
+    EndTag(tag);
+    return tag.finish;
+  }
+
+  std::size_t StartTagAt(std::size_t pos) {
+    Tag tag;
+    tag.begin = pos;
+    if (!ReadTag(pos + 1, tag)) return in_.size();
+    return StartTag(tag);
+  }
+
+  // Reads a tag name and its attributes up to the closing '>', as the
+  // tokenizer's tag states do. False when the source ends first (the tag
+  // then gives nothing).
+  bool ReadTag(std::size_t pos, Tag& tag) {
+    const std::size_t name_begin = pos;
+    while (pos < in_.size() && !IsTagSpace(in_[pos]) && in_[pos] != '/' && in_[pos] != '>') ++pos;
+    tag.name = Lookup(in_.substr(name_begin, pos - name_begin));
+    enum class State { kBeforeName, kName, kAfterName, kBeforeValue, kQuoted, kUnquoted,
+                       kAfterQuoted, kSelfClosing };
+    State state = State::kBeforeName;
+    char quote = 0;
+    std::string attribute;
+    auto end_attribute_name = [&] {
+      if (attribute == "color" || attribute == "face" || attribute == "size") {
+        tag.font_breakout = true;
+      }
+      attribute.clear();
+    };
+    for (; pos < in_.size(); ++pos) {
+      const char c = in_[pos];
+      switch (state) {
+        case State::kBeforeName:
+          if (IsTagSpace(c)) break;
+          if (c == '/') { state = State::kSelfClosing; break; }
+          if (c == '>') return Finish(tag, pos, false);
+          state = State::kName;
+          attribute = AsciiLower(c);
+          break;
+        case State::kName:
+          if (IsTagSpace(c)) { end_attribute_name(); state = State::kAfterName; break; }
+          if (c == '/') { end_attribute_name(); state = State::kSelfClosing; break; }
+          if (c == '=') { end_attribute_name(); state = State::kBeforeValue; break; }
+          if (c == '>') { end_attribute_name(); return Finish(tag, pos, false); }
+          if (attribute.size() < 8) attribute += AsciiLower(c);
+          break;
+        case State::kAfterName:
+          if (IsTagSpace(c)) break;
+          if (c == '/') { state = State::kSelfClosing; break; }
+          if (c == '=') { state = State::kBeforeValue; break; }
+          if (c == '>') return Finish(tag, pos, false);
+          state = State::kName;
+          attribute = AsciiLower(c);
+          break;
+        case State::kBeforeValue:
+          if (IsTagSpace(c)) break;
+          if (c == '"' || c == '\'') { quote = c; state = State::kQuoted; break; }
+          if (c == '>') return Finish(tag, pos, false);
+          state = State::kUnquoted;
+          break;
+        case State::kQuoted:
+          if (c == quote) state = State::kAfterQuoted;
+          break;
+        case State::kUnquoted:
+          if (IsTagSpace(c)) { state = State::kBeforeName; break; }
+          if (c == '>') return Finish(tag, pos, false);
+          break;
+        case State::kAfterQuoted:
+          if (IsTagSpace(c)) { state = State::kBeforeName; break; }
+          if (c == '/') { state = State::kSelfClosing; break; }
+          if (c == '>') return Finish(tag, pos, false);
+          state = State::kBeforeName;
+          --pos;  // read the character again
+          break;
+        case State::kSelfClosing:
+          if (c == '>') return Finish(tag, pos, true);
+          state = State::kBeforeName;
+          --pos;
+          break;
+      }
+    }
+    return false;
+  }
+
+  static bool Finish(Tag& tag, std::size_t gt, bool self_closing) {
+    tag.finish = gt + 1;
+    tag.self_closing = self_closing;
+    return true;
+  }
+
+  static GumboTag Lookup(std::string_view name) {
+    std::array<char, 16> lower{};
+    if (name.empty() || name.size() > lower.size()) return GUMBO_TAG_UNKNOWN;
+    std::transform(name.begin(), name.end(), lower.begin(), AsciiLower);
+    return gumbo_tagn_enum(lower.data(), static_cast<unsigned>(name.size()));
+  }
+
+  // Skips the content of a raw text element up to its end tag, which may
+  // carry attributes; returns where scanning goes on.
+  std::size_t SkipRawText(GumboTag name, std::size_t pos) {
+    if (name == GUMBO_TAG_PLAINTEXT) return in_.size();
+    const std::string_view tag_name = gumbo_normalized_tagname(name);
+    const std::size_t end = name == GUMBO_TAG_SCRIPT ? ScriptEnd(pos) : FindEndTag(tag_name, pos);
+    if (end == kNone) return in_.size();
+    Tag tag;
+    tag.end = true;
+    tag.begin = end;
+    if (!ReadTag(end + 2, tag)) return in_.size();
+    return tag.finish;
+  }
+
+  // Whether "</name" followed by a space, '/' or '>' stands at `pos`.
+  bool IsEndTagAt(std::string_view name, std::size_t pos) const {
+    if (pos + 2 + name.size() >= in_.size() || in_[pos] != '<' || in_[pos + 1] != '/') return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      if (AsciiLower(in_[pos + 2 + i]) != name[i]) return false;
+    }
+    const char after = in_[pos + 2 + name.size()];
+    return IsTagSpace(after) || after == '/' || after == '>';
+  }
+
+  std::size_t FindEndTag(std::string_view name, std::size_t pos) const {
+    while ((pos = in_.find("</", pos)) != std::string_view::npos) {
+      if (IsEndTagAt(name, pos)) return pos;
+      pos += 2;
+    }
+    return kNone;
+  }
+
+  bool IsScriptStartAt(std::size_t pos) const {
+    constexpr std::string_view kName = "script";
+    if (pos + 1 + kName.size() >= in_.size() || in_[pos] != '<') return false;
+    for (std::size_t i = 0; i < kName.size(); ++i) {
+      if (AsciiLower(in_[pos + 1 + i]) != kName[i]) return false;
+    }
+    const char after = in_[pos + 1 + kName.size()];
+    return IsTagSpace(after) || after == '/' || after == '>';
+  }
+
+  // The end of script data, through its escaped ("<!--") and double escaped
+  // ("<!--<script>") states.
+  std::size_t ScriptEnd(std::size_t pos) const {
+    enum class State { kData, kEscaped, kDoubleEscaped } state = State::kData;
+    for (; pos < in_.size(); ++pos) {
+      if (in_[pos] == '-' && in_.substr(pos).starts_with("-->")) {
+        if (state != State::kData) state = State::kData;
+        pos += 2;
+        continue;
+      }
+      if (in_[pos] != '<') continue;
+      switch (state) {
+        case State::kData:
+          if (IsEndTagAt("script", pos)) return pos;
+          if (in_.substr(pos).starts_with("<!--")) {
+            state = State::kEscaped;
+            pos += 1;  // the dashes may also close at once: "<!-->"
+          }
+          break;
+        case State::kEscaped:
+          if (IsEndTagAt("script", pos)) return pos;
+          if (IsScriptStartAt(pos)) state = State::kDoubleEscaped;
+          break;
+        case State::kDoubleEscaped:
+          if (IsEndTagAt("script", pos)) state = State::kEscaped;
+          break;
+      }
+    }
+    return kNone;
+  }
+
+  // ---- Tree estimate ---------------------------------------------------
+
+  bool InForeignContent() const {
+    if (kept_.empty()) return false;
+    const Entry& top = entries_[kept_.back() - 1];
+    return top.foreign && !top.integration;
+  }
+  // Where "<![CDATA[" opens a CDATA section: the current node is not HTML.
+  bool InForeignText() const { return !kept_.empty() && entries_[kept_.back() - 1].foreign; }
+
+  std::size_t StartTag(const Tag& tag) {
+    const GumboTag name = tag.name;
+    bool foreign = false;
+    if (InForeignContent()) {
+      if (!In<kBreakout>(name) && !(name == GUMBO_TAG_FONT && tag.font_breakout)) {
+        if (!tag.self_closing) Push(tag, name, true);
+        return tag.finish;
+      }
+      while (InForeignContent()) Pop();
+    }
+    if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
+      foreign = true;
+    } else if (In<kRawText>(name)) {
+      if (name == GUMBO_TAG_XMP || name == GUMBO_TAG_PLAINTEXT) CloseParagraph();
+      return SkipRawText(name, tag.finish);
+    } else if (In<kVoid>(name)) {
+      if (name == GUMBO_TAG_HR) CloseParagraph();
+      return tag.finish;
+    } else if (name == GUMBO_TAG_HTML || name == GUMBO_TAG_HEAD || name == GUMBO_TAG_BODY ||
+               name == GUMBO_TAG_FRAMESET) {
+      return tag.finish;
+    } else if (!CloseImplied(name)) {
+      return tag.finish;
+    }
+    if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
+    return tag.finish;
+  }
+
+  // Closes what the start tag `name` implies; false when the tree builder
+  // ignores the tag.
+  bool CloseImplied(GumboTag name) {
+    if (In<kTableParts>(name)) return CloseForTablePart(name);
+    if (name == GUMBO_TAG_LI) {
+      CloseListItem(Top(ByName(GUMBO_TAG_LI)));
+    } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
+      CloseListItem(std::max(Top(ByName(GUMBO_TAG_DD)), Top(ByName(GUMBO_TAG_DT))));
+    }
+    if (In<kClosesParagraph>(name)) CloseParagraph();
+    if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
+    if (name == GUMBO_TAG_BUTTON || name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
+      const std::size_t open = Top(ByName(name));
+      if (open > Top(special_)) PopTo(open);
+    }
+    if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
+      if (!entries_.empty() && entries_.back().name == GUMBO_TAG_OPTION) Pop();
+      if (name == GUMBO_TAG_OPTGROUP && !entries_.empty() &&
+          entries_.back().name == GUMBO_TAG_OPTGROUP) {
+        Pop();
+      }
+    }
+    if (name == GUMBO_TAG_SELECT && Top(ByName(GUMBO_TAG_SELECT)) > 0) {
+      PopTo(Top(ByName(GUMBO_TAG_SELECT)));
+      return false;
+    }
+    return true;
+  }
+
+  bool CloseForTablePart(GumboTag name) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    if (table == 0) return false;
+    std::size_t context = table;
+    if (name == GUMBO_TAG_TR || name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
+      context = std::max({context, Top(ByName(GUMBO_TAG_TBODY)), Top(ByName(GUMBO_TAG_THEAD)),
+                          Top(ByName(GUMBO_TAG_TFOOT))});
+    }
+    if (name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
+      context = std::max(context, Top(ByName(GUMBO_TAG_TR)));
+    }
+    while (entries_.size() > context) Pop();
+    return true;
+  }
+
+  void CloseListItem(std::size_t item) {
+    if (item > Top(list_item_stop_)) PopTo(item);
+  }
+
+  void CloseParagraph() {
+    const std::size_t p = Top(ByName(GUMBO_TAG_P));
+    if (p > std::max(Top(scope_), Top(ByName(GUMBO_TAG_BUTTON)))) PopTo(p);
+  }
+
+  void EndTag(const Tag& tag) {
+    const GumboTag name = tag.name;
+    if (name == GUMBO_TAG_UNKNOWN && !InForeignContent()) return EndGeneric(tag);
+    std::size_t open = 0;
+    std::size_t bound = 0;
+    if (In<kHeadings>(name)) {
+      for (GumboTag h : kHeadings) open = std::max(open, Top(ByName(h)));
+      bound = Top(scope_);
+    } else {
+      open = Top(ByName(name));
+      if (name == GUMBO_TAG_P) {
+        bound = std::max(Top(scope_), Top(ByName(GUMBO_TAG_BUTTON)));
+      } else if (name == GUMBO_TAG_LI) {
+        bound = std::max({Top(scope_), Top(ByName(GUMBO_TAG_OL)), Top(ByName(GUMBO_TAG_UL))});
+      } else if (In<kTableParts>(name)) {
+        bound = Top(ByName(GUMBO_TAG_TABLE));
+      } else if (In<kScopeBoundary>(name)) {
+        bound = 0;
+      } else if (In<kSpecial>(name)) {
+        bound = Top(scope_);
+      } else {
+        return EndGeneric(tag);
+      }
+    }
+    if (open > bound) CloseByEndTag(tag, open);
+  }
+
+  // An end tag that closes the nearest open element of its name unless a
+  // special element stands in between.
+  void EndGeneric(const Tag& tag) {
+    const std::size_t open = Top(ByName(tag.name));
+    if (open > Top(special_)) {
+      CloseByEndTag(tag, open);
+    } else if (In<kFormatting>(tag.name) && formatting_[tag.name] > 0) {
+      --formatting_[tag.name];
+      --formatting_total_;
+    }
+  }
+
+  void CloseByEndTag(const Tag& tag, std::size_t open) {
+    const Entry& entry = entries_[open - 1];
+    if (entry.removed) {
+      Remove(tag);
+    } else if (In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
+      --formatting_[entry.name];
+      --formatting_total_;
+    }
+    PopTo(open);
+  }
+
+  void Push(const Tag& tag, GumboTag name, bool foreign) {
+    const bool formatting = !foreign && In<kFormatting>(name);
+    const bool past_limit =
+        kept_.size() >= limits_.max_depth ||
+        (formatting && formatting_total_ >= limits_.max_formatting);
+    // An svg or math root inside HTML decides how CDATA is read, so it stays.
+    const bool keeps_context = (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) &&
+                               !InForeignContent();
+    const bool removed = past_limit && !keeps_context && !In<kNeverRemoved>(name);
+    if (removed) Remove(tag);
+    Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name)};
+    entries_.push_back(entry);
+    const std::size_t position = entries_.size();
+    ByName(name).push_back(position);
+    if (!removed) {
+      kept_.push_back(position);
+      if (formatting) {
+        ++formatting_[name];
+        ++formatting_total_;
+      }
+    }
+    if (IsSpecial(entry)) special_.push_back(position);
+    if (IsScopeBoundary(entry)) scope_.push_back(position);
+    if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  static bool IsSpecial(const Entry& e) {
+    return e.foreign ? e.integration : In<kSpecial>(e.name);
+  }
+  static bool IsScopeBoundary(const Entry& e) {
+    return e.foreign ? e.integration : In<kScopeBoundary>(e.name);
+  }
+  // The search for an open li, dd or dt passes these special elements.
+  static bool IsListItemPassable(const Entry& e) {
+    return !e.foreign && (e.name == GUMBO_TAG_ADDRESS || e.name == GUMBO_TAG_DIV ||
+                          e.name == GUMBO_TAG_P || e.name == GUMBO_TAG_LI ||
+                          e.name == GUMBO_TAG_DD || e.name == GUMBO_TAG_DT);
+  }
+
+  void Pop() {
+    const std::size_t position = entries_.size();
+    const Entry entry = entries_.back();
+    entries_.pop_back();
+    ByName(entry.name).pop_back();
+    if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
+    for (Positions* p : {&special_, &scope_, &list_item_stop_}) {
+      if (!p->empty() && p->back() == position) p->pop_back();
+    }
+  }
+
+  // Pops entries down to and including the one at `position`.
+  void PopTo(std::size_t position) {
+    while (entries_.size() >= position) Pop();
+  }
+
+  Positions& ByName(GumboTag name) { return by_name_[name]; }
+
+  void Remove(const Tag& tag) {
+    out_.append(in_.substr(kept_from_, tag.begin - kept_from_));
+    kept_from_ = tag.finish;
+  }
+
+  const std::string_view in_;
+  const NestingLimits limits_;
+  std::string out_;
+  std::size_t kept_from_ = 0;  // the source from here on is not yet in out_
+
+  std::vector<Entry> entries_;
+  std::array<Positions, kTagCount> by_name_;
+  Positions kept_;
+  Positions special_;
+  Positions scope_;
+  Positions list_item_stop_;
+  std::array<std::size_t, kTagCount> formatting_{};
+  std::size_t formatting_total_ = 0;
+};
+
+}  // namespace
+
+std::string LimitNesting(std::string_view source, const NestingLimits& limits) {
+  return NestingGuard(source, limits).Run();
+}
+
+}  // namespace html

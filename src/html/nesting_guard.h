@@ -1,0 +1,42 @@
+// The nesting guard: a single pass over an HTML source (UTF-8) that removes
+// the start tags which would open elements beyond a depth limit, together
+// with their end tags, before gumbo sees the source.
+//
+// gumbo's tree builder scans the stack of open elements and the list of
+// active formatting elements for most tokens, so its time grows with the
+// square of the nesting depth (100 000 nested div take over half a minute).
+// Capping both keeps parsing linear in the source's length.
+//
+// The guard follows the tokenizer of the HTML Standard (tags, attribute
+// quoting, comments, raw text, script escapes, CDATA) so that it removes only
+// real tags and never a character of text, and it follows the tree builder's
+// main rules (implied end tags, scopes, foreign content) to estimate the
+// depth. Sources that stay within the limits come back unchanged. Past the
+// limits, removed elements no longer structure the text: their content joins
+// the enclosing element, and content of a removed hidden element shows.
+// Tags that keep text hidden or shown (raw text, option, summary, void
+// elements, svg and math roots) are never removed.
+
+#ifndef VARNOLT_HTML_NESTING_GUARD_H_
+#define VARNOLT_HTML_NESTING_GUARD_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace html {
+
+struct NestingLimits {
+  // Open elements, as Blink's parser also caps them.
+  std::size_t max_depth = 512;
+  // Formatting elements (b, i, a, font, ...) kept open or remembered for
+  // reopening.
+  std::size_t max_formatting = 64;
+};
+
+// Returns `source` without the tags that would open elements past `limits`.
+std::string LimitNesting(std::string_view source, const NestingLimits& limits = {});
+
+}  // namespace html
+
+#endif  // VARNOLT_HTML_NESTING_GUARD_H_
