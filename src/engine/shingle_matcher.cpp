@@ -4,7 +4,13 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <memory>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/udShingles.h"
 #include "text/cp1251.h"
@@ -52,9 +58,10 @@ std::uint64_t HashBytes(std::string_view bytes) {
   return Mix(hash ^ tail);
 }
 
-std::size_t TableCapacityFor(std::size_t entries) {
+// The smallest power of two of at least `slots` (and 16).
+std::size_t TableCapacityFor(std::size_t slots) {
   std::size_t capacity = 16;
-  while (capacity < entries * 2) capacity *= 2;
+  while (capacity < slots) capacity *= 2;
   return capacity;
 }
 
@@ -88,7 +95,7 @@ class WordInterner {
   };
 
   void Grow() {
-    std::vector<WordId> slots(TableCapacityFor(words_.size() + 1));
+    std::vector<WordId> slots(TableCapacityFor(2 * (words_.size() + 1)));
     for (std::size_t id = 0; id < words_.size(); ++id) {
       std::size_t slot = words_[id].hash & (slots.size() - 1);
       while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
@@ -108,31 +115,33 @@ class WordInterner {
 WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterner& interner) {
   const auto& letters = WordLetterTable();
   WordIds ids;
-  ids.reserve(text.size() / 6);
-  std::string word;
+  // Reserving the most words a text can hold costs address space only; the
+  // pages are touched as ids arrive.
+  ids.reserve(text.size() / 2 + 1);
+  std::string word(64, '\0');
+  std::size_t length = 0;
   const auto finish_word = [&] {
-    if (word.empty()) return;
-    if (!(filters.drop_stop_words && IsStopWord(word))) {
-      const std::size_t length = filters.truncate_words ? TruncatedLength(word.size()) : word.size();
-      ids.push_back(interner.Intern(std::string_view(word).substr(0, length)));
-    }
-    word.clear();
+    const std::string_view letters_of_word(word.data(), length);
+    length = 0;
+    if (filters.drop_stop_words && IsStopWord(letters_of_word)) return;
+    const std::size_t kept =
+        filters.truncate_words ? TruncatedLength(letters_of_word.size()) : letters_of_word.size();
+    ids.push_back(interner.Intern(letters_of_word.substr(0, kept)));
   };
+  const char* const data = text.data();
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; ++i) {
-    const char c = text[i];
-    if (c == '\r' && i + 1 < size && text[i + 1] == '\n') {
-      ++i;  // a deleted CR LF pair: the words around it join
-      continue;
-    }
-    const unsigned char letter = letters[static_cast<unsigned char>(c)];
+    const unsigned char letter = letters[static_cast<unsigned char>(data[i])];
     if (letter != 0) {
-      word.push_back(static_cast<char>(letter));
-    } else {
+      if (length == word.size()) word.resize(2 * length);
+      word[length++] = static_cast<char>(letter);
+    } else if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') {
+      ++i;  // a deleted CR LF pair: the words around it join
+    } else if (length != 0) {
       finish_word();
     }
   }
-  finish_word();
+  if (length != 0) finish_word();
   return ids;
 }
 
@@ -166,12 +175,47 @@ class WindowHasher {
   std::uint64_t top_power_;
 };
 
+// A zeroed array of 64-bit slots for a table that outgrows the caches. On
+// Linux it asks for huge pages: the table is probed at random, and with
+// ordinary pages nearly every probe would also miss the address cache.
+class SlotArray {
+ public:
+  explicit SlotArray(std::size_t count) : count_(count), slots_(Allocate(count)) {
+    std::memset(slots_.get(), 0, count * sizeof(std::uint64_t));
+  }
+  std::size_t size() const { return count_; }
+  std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
+  std::uint64_t operator[](std::size_t i) const { return slots_[i]; }
+  const std::uint64_t* data() const { return slots_.get(); }
+
+ private:
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+  struct Release {
+    void operator()(std::uint64_t* slots) const {
+      ::operator delete[](slots, std::align_val_t{kHugePage});
+    }
+  };
+
+  static std::unique_ptr<std::uint64_t[], Release> Allocate(std::size_t count) {
+    const std::size_t bytes = count * sizeof(std::uint64_t);
+    auto* slots = static_cast<std::uint64_t*>(::operator new[](bytes, std::align_val_t{kHugePage}));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (bytes >= kHugePage) madvise(slots, bytes, MADV_HUGEPAGE);
+#endif
+    return std::unique_ptr<std::uint64_t[], Release>(slots);
+  }
+
+  std::size_t count_;
+  std::unique_ptr<std::uint64_t[], Release> slots_;
+};
+
 // The set of distinct windows of the right text. A slot holds the upper half
 // of the window's hash and its start position + 1 (0 marks a free slot).
 class WindowSet {
  public:
   WindowSet(const WordIds& ids, std::size_t windows, std::size_t length)
-      : ids_(ids), length_(length), slots_(TableCapacityFor(windows)) {}
+      : ids_(ids), length_(length), slots_(TableCapacityFor(windows + windows / 2)) {}
 
   // The start of a stored window equal to `window`, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -200,14 +244,45 @@ class WindowSet {
     return start;
   }
 
+  // Asks memory for the slot where a Find or Insert of `hash` starts.
+  void Prefetch(std::uint64_t hash) const {
+#if defined(__GNUC__)
+    __builtin_prefetch(slots_.data() + SlotOf(hash));
+#else
+    (void)hash;
+#endif
+  }
+
  private:
   std::size_t SlotOf(std::uint64_t hash) const { return Mix(hash) & (slots_.size() - 1); }
   std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
   const WordIds& ids_;
   std::size_t length_;
-  std::vector<std::uint64_t> slots_;
+  SlotArray slots_;
 };
+
+// Visits windows 0 .. windows - 1 of `ids` in order with their rolling
+// hashes, a block at a time: the set's slots for a whole block are requested
+// from memory before the block is visited, so that the misses of a table much
+// larger than the caches overlap instead of queueing.
+template <typename Visit>
+void ForEachWindow(const WordIds& ids, std::size_t windows, std::size_t length,
+                   const WindowHasher& hasher, const WindowSet& set, Visit visit) {
+  constexpr std::size_t kBlock = 32;
+  std::array<std::uint64_t, kBlock> hashes;
+  std::uint64_t hash = hasher.First(ids.data(), length);
+  for (std::size_t block = 0; block < windows; block += kBlock) {
+    const std::size_t count = std::min(kBlock, windows - block);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t start = block + k;
+      if (start > 0) hash = hasher.Roll(hash, ids[start - 1], ids[start + length - 1]);
+      hashes[k] = hash;
+      set.Prefetch(hash);
+    }
+    for (std::size_t k = 0; k < count; ++k) visit(block + k, hashes[k]);
+  }
+}
 
 // Counts the left windows 0 .. left.size() - L - 1 that equal one of the right
 // windows 0 .. right.size() - L - 1. REQUIRES: both sizes greater than L >= 1.
@@ -222,22 +297,18 @@ std::uint64_t CountFoundWindows(const WordIds& left, const WordIds& right, std::
   // twin + 1, which is already represented in the set: no hashing or full
   // comparison is needed while a copied run goes on.
   std::size_t twin = WindowSet::kNone;
-  std::uint64_t hash = hasher.First(right.data(), length);
-  for (std::size_t start = 0; start < right_windows; ++start) {
-    if (start > 0) hash = hasher.Roll(hash, right[start - 1], right[start + length - 1]);
+  ForEachWindow(right, right_windows, length, hasher, set, [&](std::size_t start, std::uint64_t hash) {
     if (twin != WindowSet::kNone && twin + 1 < start &&
         right[twin + length] == right[start + length - 1]) {
       ++twin;
     } else {
       twin = set.Insert(start, hash);
     }
-  }
+  });
 
   std::uint64_t found = 0;
   twin = WindowSet::kNone;
-  hash = hasher.First(left.data(), length);
-  for (std::size_t start = 0; start < left_windows; ++start) {
-    if (start > 0) hash = hasher.Roll(hash, left[start - 1], left[start + length - 1]);
+  ForEachWindow(left, left_windows, length, hasher, set, [&](std::size_t start, std::uint64_t hash) {
     if (twin != WindowSet::kNone && twin + 1 < right_windows &&
         right[twin + length] == left[start + length - 1]) {
       ++twin;
@@ -245,7 +316,7 @@ std::uint64_t CountFoundWindows(const WordIds& left, const WordIds& right, std::
       twin = set.Find(left.data() + start, hash);
     }
     if (twin != WindowSet::kNone) ++found;
-  }
+  });
   return found;
 }
 

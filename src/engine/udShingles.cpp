@@ -29,11 +29,14 @@ Text LowercasedCopy(const Text& text) {
   return lowered;
 }
 
-Text ConvertHtmlIfAsked(const Text& text, const CompareOptions& options,
-                        const HtmlConverter* html) {
-  if (!options.drop_html) return text;
+Text ConvertHtml(const Text& text, const HtmlConverter* html) {
   if (html == nullptr) throw std::runtime_error("HTML stripping is not available");
   return html->HtmlToText(text);
+}
+
+Text ConvertHtmlIfAsked(const Text& text, const CompareOptions& options,
+                        const HtmlConverter* html) {
+  return options.drop_html ? ConvertHtml(text, html) : text;
 }
 
 }  // namespace
@@ -151,11 +154,15 @@ std::size_t CountCommonShingles(const WordList& a, const WordList& b) {
 
 Comparison CompareTextsInDetail(const Text& left, const Text& right,
                                 const CompareOptions& options, const HtmlConverter* html) {
-  const Text left_text = ConvertHtmlIfAsked(left, options, html);
-  const Text right_text = ConvertHtmlIfAsked(right, options, html);
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
-  const ShingleCount count =
-      CountFoundShingles(left_text, right_text, filters, options.shingle_length);
+  ShingleCount count;
+  if (options.drop_html) {
+    const Text left_text = ConvertHtml(left, html);  // the left text first
+    const Text right_text = ConvertHtml(right, html);
+    count = CountFoundShingles(left_text, right_text, filters, options.shingle_length);
+  } else {
+    count = CountFoundShingles(left, right, filters, options.shingle_length);
+  }
   return {count.left_shingles, count.found, ExtendedPercent(count.found, count.left_shingles)};
 }
 
