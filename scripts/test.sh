@@ -23,13 +23,21 @@ echo "== Fuzzing (${fuzz_seconds} s a target)"
 CC=clang-14 CXX=clang++-14 scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVARNOLT_FUZZ=ON -DVARNOLT_SANITIZE=ON -DVARNOLT_BUILD_GUI=OFF \
   -DVARNOLT_BUILD_TESTS=OFF -DVARNOLT_BUILD_BENCH=OFF
+artifacts=build-fuzz/artifacts
+mkdir -p "$artifacts"
 for target in build-fuzz/fuzz/fuzz_*; do
   name=${target##*/fuzz_}
   corpus=$(mktemp -d)
+  log=$artifacts/$name.log
   [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "-- $name"
-  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=20 \
-    -print_final_stats=1 "$corpus" 2>&1 | tail -n 4
+  if ! "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=20 \
+      -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
+    cat "$log"
+    echo "fuzz_$name failed; the input that broke it is in $artifacts/"
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units)' "$log" || tail -n 2 "$log"
   rm -rf "$corpus"
 done
 echo "All tests passed."
