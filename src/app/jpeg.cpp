@@ -20,6 +20,9 @@ struct ErrorManager {
   std::longjmp(errors->jump, 1);
 }
 
+// Warnings (a picture cut short, say) are not errors; nobody reads stderr.
+void IgnoreMessage(j_common_ptr) {}
+
 // libjpeg's state for one picture. The methods that call into libjpeg hold
 // no C++ objects with destructors in their frames, so the long jump back
 // into them from JumpOut skips nothing.
@@ -28,6 +31,7 @@ class Decompressor {
   explicit Decompressor(const QByteArray& bytes) {
     info_.err = jpeg_std_error(&errors_.base);
     errors_.base.error_exit = JumpOut;
+    errors_.base.output_message = IgnoreMessage;
     errors_.message[0] = '\0';
     jpeg_create_decompress(&info_);
     source_ = reinterpret_cast<const unsigned char*>(bytes.constData());

@@ -52,8 +52,11 @@ void SpinField::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: QApplication::beep(); return;
     default: break;
   }
+  // With Ctrl held the key is a control character (Ctrl+V pastes), whatever
+  // text the platform attaches.
   const QString text = event->text();
-  if (!text.isEmpty() && !AcceptsTyped(text.front())) {
+  const bool control = event->modifiers() & Qt::ControlModifier;
+  if (!control && !text.isEmpty() && !AcceptsTyped(text.front())) {
     QApplication::beep();
     return;
   }
