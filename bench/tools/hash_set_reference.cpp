@@ -64,7 +64,10 @@ std::vector<std::uint64_t> WindowHashes(const std::vector<std::string>& words, s
   std::vector<std::uint64_t> hashes;
   for (std::size_t i = 0; i + l < words.size(); ++i) {
     std::string shingle;
-    for (std::size_t k = i; k < i + l; ++k) shingle += words[k] + ' ';
+    for (std::size_t k = i; k < i + l; ++k) {
+      shingle += words[k];
+      shingle += ' ';
+    }
     hashes.push_back(std::hash<std::string>{}(shingle));
   }
   return hashes;
