@@ -66,47 +66,100 @@ std::size_t TableCapacityFor(std::size_t slots) {
 }
 
 // Gives every distinct word a small integer id, the same id for equal words.
+// Words of up to 7 letters, which are most words and every stem, are keyed by
+// their letters packed into one integer, so finding them compares no bytes.
 class WordInterner {
  public:
   WordId Intern(std::string_view word) {
-    if ((words_.size() + 1) * 2 > slots_.size()) Grow();
-    const std::uint64_t hash = HashBytes(word);
-    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
-      const WordId stored = slots_[slot];
-      if (stored == 0) {
-        slots_[slot] = static_cast<WordId>(words_.size() + 1);
-        words_.push_back({hash, letters_.size(), word.size()});
-        letters_.append(word);
-        return static_cast<WordId>(words_.size() - 1);
-      }
-      const Entry& entry = words_[stored - 1];
-      if (entry.hash == hash && entry.length == word.size() &&
-          std::memcmp(letters_.data() + entry.offset, word.data(), word.size()) == 0) {
-        return stored - 1;
-      }
-    }
+    return word.size() <= kMaxPackedLength ? InternPacked(Pack(word)) : InternLong(word);
   }
 
  private:
-  struct Entry {
+  static constexpr std::size_t kMaxPackedLength = 7;
+
+  // The letters in the low bytes and the length in the top byte: never 0.
+  static std::uint64_t Pack(std::string_view word) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, word.data(), word.size());
+    return key | (static_cast<std::uint64_t>(word.size()) << 56);
+  }
+
+  struct PackedSlot {
+    std::uint64_t key = 0;  // 0 marks a free slot
+    WordId id = 0;
+  };
+
+  struct LongWord {
     std::uint64_t hash;
     std::size_t offset;
     std::size_t length;
   };
 
-  void Grow() {
-    std::vector<WordId> slots(TableCapacityFor(2 * (words_.size() + 1)));
-    for (std::size_t id = 0; id < words_.size(); ++id) {
-      std::size_t slot = words_[id].hash & (slots.size() - 1);
-      while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
-      slots[slot] = static_cast<WordId>(id + 1);
+  WordId NextId() { return next_id_++; }
+
+  WordId InternPacked(std::uint64_t key) {
+    if ((packed_count_ + 1) * 2 > packed_.size()) GrowPacked();
+    const std::size_t mask = packed_.size() - 1;
+    for (std::size_t slot = Mix(key) & mask;; slot = (slot + 1) & mask) {
+      PackedSlot& entry = packed_[slot];
+      if (entry.key == key) return entry.id;
+      if (entry.key == 0) {
+        entry = {key, NextId()};
+        ++packed_count_;
+        return entry.id;
+      }
     }
-    slots_ = std::move(slots);
   }
 
-  std::vector<WordId> slots_;  // id + 1, or 0 for a free slot
-  std::vector<Entry> words_;
-  std::string letters_;        // every distinct word, back to back
+  void GrowPacked() {
+    std::vector<PackedSlot> slots(TableCapacityFor(2 * (packed_count_ + 1)));
+    for (const PackedSlot& entry : packed_) {
+      if (entry.key == 0) continue;
+      std::size_t slot = Mix(entry.key) & (slots.size() - 1);
+      while (slots[slot].key != 0) slot = (slot + 1) & (slots.size() - 1);
+      slots[slot] = entry;
+    }
+    packed_ = std::move(slots);
+  }
+
+  WordId InternLong(std::string_view word) {
+    if ((long_words_.size() + 1) * 2 > long_slots_.size()) GrowLong();
+    const std::uint64_t hash = HashBytes(word);
+    const std::size_t mask = long_slots_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t stored = long_slots_[slot];
+      if (stored == 0) {
+        long_slots_[slot] = static_cast<std::uint32_t>(long_words_.size() + 1);
+        long_words_.push_back({hash, letters_.size(), word.size()});
+        long_ids_.push_back(NextId());
+        letters_.append(word);
+        return long_ids_.back();
+      }
+      const LongWord& entry = long_words_[stored - 1];
+      if (entry.hash == hash && entry.length == word.size() &&
+          std::memcmp(letters_.data() + entry.offset, word.data(), word.size()) == 0) {
+        return long_ids_[stored - 1];
+      }
+    }
+  }
+
+  void GrowLong() {
+    std::vector<std::uint32_t> slots(TableCapacityFor(2 * (long_words_.size() + 1)));
+    for (std::size_t index = 0; index < long_words_.size(); ++index) {
+      std::size_t slot = long_words_[index].hash & (slots.size() - 1);
+      while (slots[slot] != 0) slot = (slot + 1) & (slots.size() - 1);
+      slots[slot] = static_cast<std::uint32_t>(index + 1);
+    }
+    long_slots_ = std::move(slots);
+  }
+
+  WordId next_id_ = 0;
+  std::vector<PackedSlot> packed_;
+  std::size_t packed_count_ = 0;
+  std::vector<std::uint32_t> long_slots_;  // index into long_words_ + 1, or 0 when free
+  std::vector<LongWord> long_words_;
+  std::vector<WordId> long_ids_;
+  std::string letters_;  // every distinct long word, back to back
 };
 
 // Lowercases and splits `text` as SplitWords does on the lowercased text
@@ -246,10 +299,14 @@ class WindowSet {
 
   // Asks memory for the slot where a Find or Insert of `hash` starts.
   void Prefetch(std::uint64_t hash) const {
-#if defined(__GNUC__)
-    __builtin_prefetch(slots_.data() + SlotOf(hash));
+    const std::uint64_t* slot = slots_.data() + SlotOf(hash);
+#if defined(__GNUC__) && defined(__x86_64__)
+    // GCC 12 drops __builtin_prefetch in this loop as dead code.
+    asm volatile("prefetcht0 %0" : : "m"(*slot));
+#elif defined(__GNUC__)
+    __builtin_prefetch(slot);
 #else
-    (void)hash;
+    (void)slot;
 #endif
   }
 
@@ -263,24 +320,30 @@ class WindowSet {
 };
 
 // Visits windows 0 .. windows - 1 of `ids` in order with their rolling
-// hashes, a block at a time: the set's slots for a whole block are requested
-// from memory before the block is visited, so that the misses of a table much
-// larger than the caches overlap instead of queueing.
+// hashes. The set's slots for the next block of windows are requested from
+// memory while the current block is visited, so that the misses of a table
+// much larger than the caches overlap instead of queueing.
 template <typename Visit>
 void ForEachWindow(const WordIds& ids, std::size_t windows, std::size_t length,
                    const WindowHasher& hasher, const WindowSet& set, Visit visit) {
-  constexpr std::size_t kBlock = 32;
-  std::array<std::uint64_t, kBlock> hashes;
+  constexpr std::size_t kBlock = 64;
+  std::array<std::uint64_t, 2 * kBlock> hashes;  // the current block and the next
   std::uint64_t hash = hasher.First(ids.data(), length);
-  for (std::size_t block = 0; block < windows; block += kBlock) {
-    const std::size_t count = std::min(kBlock, windows - block);
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t start = block + k;
-      if (start > 0) hash = hasher.Roll(hash, ids[start - 1], ids[start + length - 1]);
-      hashes[k] = hash;
+  std::size_t hashed = 0;  // windows whose hash is in `hashes`
+  const auto hash_ahead = [&](std::size_t count) {
+    for (std::size_t end = std::min(windows, hashed + count); hashed < end; ++hashed) {
+      if (hashed > 0) hash = hasher.Roll(hash, ids[hashed - 1], ids[hashed + length - 1]);
+      hashes[hashed % hashes.size()] = hash;
       set.Prefetch(hash);
     }
-    for (std::size_t k = 0; k < count; ++k) visit(block + k, hashes[k]);
+  };
+  hash_ahead(kBlock);
+  for (std::size_t block = 0; block < windows; block += kBlock) {
+    hash_ahead(kBlock);
+    const std::size_t end = std::min(windows, block + kBlock);
+    for (std::size_t start = block; start < end; ++start) {
+      visit(start, hashes[start % hashes.size()]);
+    }
   }
 }
 
