@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace cp1251 {
 namespace {
 
@@ -149,54 +151,25 @@ void AppendUtf8(char32_t c, std::string& out) {
 }
 
 // Decodes UTF-8 to UTF-16; every maximal invalid subsequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8) {
+std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
-  out.reserve(utf8.size());
+  out.reserve(text.size());
   std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out.push_back(lead);
-      ++i;
-      continue;
-    }
-    int length = 0;
-    char32_t c = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, c = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, c = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    std::size_t next = i + 1;
-    bool complete = length > 0;
-    for (int k = 1; complete && k < length; ++k, ++next) {
-      const auto byte = next < utf8.size() ? static_cast<unsigned char>(utf8[next]) : 0;
-      if (byte < low || byte > high) {
-        complete = false;
-        break;
-      }
-      c = (c << 6) | (byte & 0x3F);
-      low = 0x80, high = 0xBF;
-    }
-    if (!complete) {
+  while (i < text.size()) {
+    const std::size_t length = utf8::SequenceLength(text, i);
+    if (length == 0) {
       out.push_back(0xFFFD);
-      i = std::max(next, i + 1);
+      i += utf8::IllFormedLength(text, i);
       continue;
     }
+    const char32_t c = utf8::DecodeSequence(text, i, length);
     if (c >= 0x10000) {
       out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     } else {
       out.push_back(static_cast<char16_t>(c));
     }
-    i = next;
+    i += length;
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "text/cp1251.h"
+#include "text/utf8.h"
 
 #if defined(_WIN32)
 #include <filesystem>
@@ -39,35 +40,10 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
 // True when `bytes` is valid UTF-8 holding at least one multi-byte sequence.
 bool LooksLikeUtf8(std::string_view bytes) {
   bool multi_byte = false;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > bytes.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(bytes[i + k]);
-      if (byte < low || byte > high) return false;
-      low = 0x80, high = 0xBF;
-    }
-    multi_byte = true;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const std::size_t length = utf8::SequenceLength(bytes, i);
+    if (length == 0) return false;
+    multi_byte |= length > 1;
     i += length;
   }
   return multi_byte;
