@@ -198,24 +198,28 @@ WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterne
   return ids;
 }
 
-// The rolling hash of windows of `length` ids: sum of Mix(id) * B^(length-1-k).
+// The rolling hash of windows of `length` ids: the sum of (id + 1) * B^(length-1-k)
+// modulo 2^64, with B odd. It is mixed once per window before use, so its
+// weak low bits never pick a slot.
 class WindowHasher {
  public:
   explicit WindowHasher(std::size_t length) : top_power_(Power(length - 1)) {}
 
   std::uint64_t First(const WordId* window, std::size_t length) const {
     std::uint64_t hash = 0;
-    for (std::size_t k = 0; k < length; ++k) hash = hash * kBase + Mix(window[k]);
+    for (std::size_t k = 0; k < length; ++k) hash = hash * kBase + Weight(window[k]);
     return hash;
   }
   // The hash of the window one word further on: `leaving` drops out at the
   // front, `entering` comes in at the back.
   std::uint64_t Roll(std::uint64_t hash, WordId leaving, WordId entering) const {
-    return (hash - Mix(leaving) * top_power_) * kBase + Mix(entering);
+    return (hash - Weight(leaving) * top_power_) * kBase + Weight(entering);
   }
 
  private:
-  static constexpr std::uint64_t kBase = 0x100000001B3ULL;
+  static constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;
+
+  static std::uint64_t Weight(WordId id) { return std::uint64_t{id} + 1; }
 
   static std::uint64_t Power(std::size_t exponent) {
     std::uint64_t result = 1, base = kBase;
@@ -263,8 +267,9 @@ class SlotArray {
   std::unique_ptr<std::uint64_t[], Release> slots_;
 };
 
-// The set of distinct windows of the right text. A slot holds the upper half
-// of the window's hash and its start position + 1 (0 marks a free slot).
+// The set of distinct windows of the right text, keyed by the windows' mixed
+// hashes. A slot holds the upper half of the hash and the window's start
+// position + 1 (0 marks a free slot).
 class WindowSet {
  public:
   WindowSet(const WordIds& ids, std::size_t windows, std::size_t length)
@@ -311,7 +316,9 @@ class WindowSet {
   }
 
  private:
-  std::size_t SlotOf(std::uint64_t hash) const { return Mix(hash) & (slots_.size() - 1); }
+  // The low bits of a mixed hash pick the slot; its upper half is kept in
+  // the slot to rule out most unequal windows without reading them.
+  std::size_t SlotOf(std::uint64_t hash) const { return hash & (slots_.size() - 1); }
   std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
 
   const WordIds& ids_;
@@ -319,7 +326,7 @@ class WindowSet {
   SlotArray slots_;
 };
 
-// Visits windows 0 .. windows - 1 of `ids` in order with their rolling
+// Visits windows 0 .. windows - 1 of `ids` in order with their mixed rolling
 // hashes. The set's slots for the next block of windows are requested from
 // memory while the current block is visited, so that the misses of a table
 // much larger than the caches overlap instead of queueing.
@@ -333,8 +340,9 @@ void ForEachWindow(const WordIds& ids, std::size_t windows, std::size_t length,
   const auto hash_ahead = [&](std::size_t count) {
     for (std::size_t end = std::min(windows, hashed + count); hashed < end; ++hashed) {
       if (hashed > 0) hash = hasher.Roll(hash, ids[hashed - 1], ids[hashed + length - 1]);
-      hashes[hashed % hashes.size()] = hash;
-      set.Prefetch(hash);
+      const std::uint64_t mixed = Mix(hash);
+      hashes[hashed % hashes.size()] = mixed;
+      set.Prefetch(mixed);
     }
   };
   hash_ahead(kBlock);
