@@ -3,15 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 
 #include "text/cp1251.h"
 #include "text/utf8.h"
 
-#if defined(_WIN32)
-#include <filesystem>
-#endif
 
 namespace textfile {
 namespace {
@@ -21,14 +19,25 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// Paths are UTF-8 on every platform.
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
 FilePtr OpenForReading(const std::string& path) {
 #if defined(_WIN32)
-  const std::filesystem::path native(
-      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-  return FilePtr(_wfopen(native.c_str(), L"rb"));
+  return FilePtr(_wfopen(NativePath(path).c_str(), L"rb"));
 #else
   return FilePtr(std::fopen(path.c_str(), "rb"));
 #endif
+}
+
+// The size of a regular file, or 0 for anything else (a directory, a pipe).
+std::size_t RegularFileSize(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(NativePath(path), error);
+  return error ? 0 : static_cast<std::size_t>(size);
 }
 
 std::string SystemReason(int error) { return std::strerror(error); }
@@ -64,31 +73,36 @@ std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
 // Composed forms are preferred so that a decomposed ё stays one letter.
 constexpr auto kComposition = cp1251::Composition::kCompose;
 
-std::string DecodeToCp1251(std::string_view bytes, Encoding encoding) {
-  constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-  constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-  constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+
+bool IsUnicode(std::string_view bytes, Encoding encoding) {
   switch (encoding) {
     case Encoding::kCp1251:
-      return std::string(bytes);
+      return false;
     case Encoding::kUtf8:
-      if (StartsWith(bytes, kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
-      return cp1251::FromUtf8(bytes, kComposition);
+      return true;
     case Encoding::kAuto:
       break;
   }
-  if (StartsWith(bytes, kUtf8Bom)) {
-    return cp1251::FromUtf8(bytes.substr(kUtf8Bom.size()), kComposition);
-  }
-  if (StartsWith(bytes, kUtf16LeBom)) {
+  return StartsWith(bytes, kUtf8Bom) || StartsWith(bytes, kUtf16LeBom) ||
+         StartsWith(bytes, kUtf16BeBom) || LooksLikeUtf8(bytes);
+}
+
+// Encodes a Unicode file's text to Windows-1251. REQUIRES: IsUnicode.
+std::string DecodeUnicode(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::kAuto && StartsWith(bytes, kUtf16LeBom)) {
     return cp1251::FromUtf16(DecodeUtf16(bytes.substr(2), false), kComposition);
   }
-  if (StartsWith(bytes, kUtf16BeBom)) {
+  if (encoding == Encoding::kAuto && StartsWith(bytes, kUtf16BeBom)) {
     return cp1251::FromUtf16(DecodeUtf16(bytes.substr(2), true), kComposition);
   }
-  if (LooksLikeUtf8(bytes)) return cp1251::FromUtf8(bytes, kComposition);
-  return std::string(bytes);
+  if (StartsWith(bytes, kUtf8Bom)) bytes.remove_prefix(kUtf8Bom.size());
+  return cp1251::FromUtf8(bytes, kComposition);
 }
+
+constexpr char kTooLarge[] = "The file is too large to hold in memory.";
 
 }  // namespace
 
@@ -103,15 +117,19 @@ std::string ReadBytes(const std::string& path) {
   if (!file) throw FileError(path, SystemReason(errno));
   std::string bytes;
   try {
+    // One read of the size the file has now; the loop also takes what a
+    // growing file or a pipe brings beyond it.
+    bytes.resize(RegularFileSize(path));
+    std::size_t filled = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    bytes.resize(filled);
     char buffer[1 << 16];
-    std::size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-      bytes.append(buffer, count);
+    while ((filled = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+      bytes.append(buffer, filled);
     }
   } catch (const std::bad_alloc&) {
-    throw FileError(path, "The file is too large to hold in memory.");
+    throw FileError(path, kTooLarge);
   } catch (const std::length_error&) {
-    throw FileError(path, "The file is too large to hold in memory.");
+    throw FileError(path, kTooLarge);
   }
   if (std::ferror(file.get())) throw FileError(path, SystemReason(errno));
   return bytes;
@@ -120,25 +138,27 @@ std::string ReadBytes(const std::string& path) {
 std::string NormalizeLineBreaks(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r') {
-      out += "\r\n";
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\n') {
-      out += "\r\n";
-    } else {
-      out.push_back(c);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t brk = text.find_first_of("\r\n", start);
+    if (brk == std::string_view::npos) {
+      out.append(text, start);
+      break;
     }
+    out.append(text, start, brk - start);
+    out += "\r\n";
+    const bool pair = text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n';
+    start = brk + (pair ? 2 : 1);
   }
   return out;
 }
 
 std::string DecodeBytes(std::string_view bytes, Encoding encoding) {
-  std::string text = NormalizeLineBreaks(DecodeToCp1251(bytes, encoding));
-  const std::size_t zero = text.find('\0');
-  if (zero != std::string::npos) text.resize(zero);
-  return text;
+  // Up to the first zero byte; cutting before the line breaks are made gives
+  // the same text with less work.
+  const auto up_to_zero = [](std::string_view text) { return text.substr(0, text.find('\0')); };
+  if (IsUnicode(bytes, encoding)) return NormalizeLineBreaks(up_to_zero(DecodeUnicode(bytes, encoding)));
+  return NormalizeLineBreaks(up_to_zero(bytes));
 }
 
 std::string Load(const std::string& path, Encoding encoding) {
