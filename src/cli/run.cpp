@@ -9,6 +9,7 @@
 
 #include "text/cp1251.h"
 #include "text/text_file.h"
+#include "text/utf8.h"
 
 namespace cli {
 namespace {
@@ -16,35 +17,6 @@ namespace {
 using udShingles::Text;
 
 constexpr std::string_view kProgram = "varnolt-cli";
-
-// Appends the UTF-8 sequence starting at `text[i]` when it is well formed
-// and returns its length, or returns 0 and appends nothing.
-std::size_t AppendUtf8Sequence(std::string_view text, std::size_t i, std::string& out) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (std::size_t k = i + 2; k < i + length; ++k) {
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  }
-  out.append(text, i, length);
-  return length;
-}
 
 // A JSON string holding `text`. File names are bytes, not necessarily UTF-8:
 // bytes that are not well-formed UTF-8 become U+FFFD so the line stays valid
@@ -63,7 +35,8 @@ std::string JsonString(std::string_view text) {
       out += escaped;
     } else if (c < 0x80) {
       out += static_cast<char>(c);
-    } else if (const std::size_t length = AppendUtf8Sequence(text, i, out); length > 0) {
+    } else if (const std::size_t length = utf8::SequenceLength(text, i); length > 0) {
+      out.append(text, i, length);
       i += length;
       continue;
     } else {
