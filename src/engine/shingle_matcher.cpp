@@ -247,20 +247,23 @@ class SlotArray {
 
  private:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kCacheLine = 64;
 
   struct Release {
+    std::size_t alignment;
     void operator()(std::uint64_t* slots) const {
-      ::operator delete[](slots, std::align_val_t{kHugePage});
+      ::operator delete[](slots, std::align_val_t{alignment});
     }
   };
 
   static std::unique_ptr<std::uint64_t[], Release> Allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(std::uint64_t);
-    auto* slots = static_cast<std::uint64_t*>(::operator new[](bytes, std::align_val_t{kHugePage}));
+    const std::size_t alignment = bytes >= kHugePage ? kHugePage : kCacheLine;
+    auto* slots = static_cast<std::uint64_t*>(::operator new[](bytes, std::align_val_t{alignment}));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (bytes >= kHugePage) madvise(slots, bytes, MADV_HUGEPAGE);
+    if (alignment == kHugePage) madvise(slots, bytes, MADV_HUGEPAGE);
 #endif
-    return std::unique_ptr<std::uint64_t[], Release>(slots);
+    return std::unique_ptr<std::uint64_t[], Release>(slots, Release{alignment});
   }
 
   std::size_t count_;
