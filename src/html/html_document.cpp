@@ -102,8 +102,8 @@ const GumboNode* FindBody(const GumboOutput* output) {
 
 }  // namespace
 
-HtmlDocument::HtmlDocument(std::string source, std::unique_ptr<Arena> arena,
-                           const GumboOutput* output)
+HtmlDocument::HtmlDocument(std::unique_ptr<const std::string> source,
+                           std::unique_ptr<Arena> arena, const GumboOutput* output)
     : source_(std::move(source)), arena_(std::move(arena)), body_(FindBody(output)) {}
 
 HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
@@ -113,7 +113,7 @@ HtmlDocument::~HtmlDocument() = default;
 HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits) {
   if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLarge);
   try {
-    std::string source = LimitNesting(utf8, limits.nesting);
+    auto source = std::make_unique<const std::string>(LimitNesting(utf8, limits.nesting));
     utf8 = std::string();
     auto arena = std::make_unique<Arena>(limits.max_memory_bytes);
     GumboOptions options = kGumboDefaultOptions;
@@ -121,7 +121,7 @@ HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits) {
     options.deallocator = &Arena::Deallocate;
     options.userdata = arena.get();
     options.max_errors = 0;
-    const GumboOutput* output = ParseInArena(&options, arena.get(), source.data(), source.size());
+    const GumboOutput* output = ParseInArena(&options, arena.get(), source->data(), source->size());
     if (output == nullptr) throw HtmlError(kOutOfMemory);
     return HtmlDocument(std::move(source), std::move(arena), output);
   } catch (const std::bad_alloc&) {

@@ -46,9 +46,12 @@ class HtmlDocument {
 
  private:
   friend HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits);
-  HtmlDocument(std::string source, std::unique_ptr<Arena> arena, const GumboOutput* output);
+  HtmlDocument(std::unique_ptr<const std::string> source, std::unique_ptr<Arena> arena,
+               const GumboOutput* output);
 
-  std::string source_;  // gumbo's tree points into it
+  // gumbo's tree points into the source, so its buffer must never move (a
+  // short string would move with the document).
+  std::unique_ptr<const std::string> source_;
   std::unique_ptr<Arena> arena_;
   const GumboNode* body_ = nullptr;
 };

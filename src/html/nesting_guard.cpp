@@ -88,11 +88,6 @@ constexpr GumboTag kIntegrationPoint[] = {GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DES
                                           GUMBO_TAG_TITLE, GUMBO_TAG_MI, GUMBO_TAG_MO,
                                           GUMBO_TAG_MN,    GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
                                           GUMBO_TAG_ANNOTATION_XML};
-// Removing these would hide text (a select shows only its options, a closed
-// details only its summary) or would change how the rest is tokenized.
-constexpr GumboTag kNeverRemoved[] = {GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP, GUMBO_TAG_SUMMARY,
-                                      GUMBO_TAG_HTML,   GUMBO_TAG_HEAD,     GUMBO_TAG_BODY};
-
 // Membership of a tag in one of the sets above, by table.
 template <const auto& kSet>
 bool In(GumboTag tag) {
@@ -130,7 +125,7 @@ class NestingGuard {
   std::string Run() {
     std::size_t pos = 0;
     while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = AtLessThan(pos);
-    if (kept_from_ == 0) return std::string(in_);
+    if (!changed_) return std::string(in_);
     out_.append(in_.substr(kept_from_));
     return std::move(out_);
   }
@@ -163,8 +158,50 @@ class NestingGuard {
   std::size_t MarkupDeclarationAt(std::size_t pos) {
     std::string_view rest = in_.substr(pos);
     if (rest.starts_with("<!--")) return CommentEnd(pos + 4);
-    if (rest.starts_with("<![CDATA[") && InForeignText()) return PastFirst(pos + 9, "]]>");
+    if (rest.starts_with("<![CDATA[")) return CdataAt(pos);
     return PastFirst(pos + 2, ">");  // doctype or bogus comment
+  }
+
+  // "<![CDATA[" opens a CDATA section only where the current node is not
+  // HTML, and elsewhere a bogus comment up to the first '>'. Where removed
+  // tags make the two parses disagree, the section is rewritten so that the
+  // guarded parse reads what the whole source means.
+  std::size_t CdataAt(std::size_t pos) {
+    const bool cdata = !entries_.empty() && entries_.back().foreign;
+    const bool cdata_after_removals = !kept_.empty() && entries_[kept_.back() - 1].foreign;
+    if (!cdata) {
+      const std::size_t end = PastFirst(pos + 2, ">");
+      if (cdata_after_removals) Rewrite(pos, end, "<!--" + std::string(in_.substr(pos + 2, end - pos - 3)) + "-->");
+      return end;
+    }
+    const std::size_t found = in_.find("]]>", pos + 9);
+    const std::size_t end = found == std::string_view::npos ? in_.size() : found + 3;
+    if (!cdata_after_removals) {
+      const std::size_t text_end = found == std::string_view::npos ? in_.size() : found;
+      Rewrite(pos, end, Escaped(in_.substr(pos + 9, text_end - pos - 9)));
+    }
+    return end;
+  }
+
+  static std::string Escaped(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+      if (c == '<') {
+        escaped += "&lt;";
+      } else if (c == '&') {
+        escaped += "&amp;";
+      } else {
+        escaped += c;
+      }
+    }
+    return escaped;
+  }
+
+  void Rewrite(std::size_t begin, std::size_t end, std::string_view replacement) {
+    out_.append(in_.substr(kept_from_, begin - kept_from_));
+    out_.append(replacement);
+    kept_from_ = end;
+    changed_ = true;
   }
 
   std::size_t CommentEnd(std::size_t body) const {
@@ -363,8 +400,6 @@ class NestingGuard {
     const Entry& top = entries_[kept_.back() - 1];
     return top.foreign && !top.integration;
   }
-  // Where "<![CDATA[" opens a CDATA section: the current node is not HTML.
-  bool InForeignText() const { return !kept_.empty() && entries_[kept_.back() - 1].foreign; }
 
   std::size_t StartTag(const Tag& tag) {
     const GumboTag name = tag.name;
@@ -488,7 +523,9 @@ class NestingGuard {
 
   void CloseByEndTag(const Tag& tag, std::size_t open) {
     const Entry& entry = entries_[open - 1];
-    if (entry.removed) {
+    // An end tag that also closes kept elements above its own stays, so that
+    // they close as they would without the guard.
+    if (entry.removed && Top(kept_) < open) {
       Remove(tag);
     } else if (In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
       --formatting_[entry.name];
@@ -502,10 +539,11 @@ class NestingGuard {
     const bool past_limit =
         kept_.size() >= limits_.max_depth ||
         (formatting && formatting_total_ >= limits_.max_formatting);
-    // An svg or math root inside HTML decides how CDATA is read, so it stays.
-    const bool keeps_context = (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) &&
-                               !InForeignContent();
-    const bool removed = past_limit && !keeps_context && !In<kNeverRemoved>(name);
+    // svg and math roots and their HTML islands decide how the rest is read.
+    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH
+                                   ? !InForeignContent()
+                                   : foreign && In<kIntegrationPoint>(name);
+    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name);
     if (removed) Remove(tag);
     Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name)};
     entries_.push_back(entry);
@@ -521,6 +559,18 @@ class NestingGuard {
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  // A select shows only its options and a closed details only its summary:
+  // removing those would hide their text.
+  bool ShownOnlyIfKept(GumboTag name) const {
+    if (kept_.empty()) return false;
+    const Entry& parent = entries_[kept_.back() - 1];
+    if (parent.foreign) return false;
+    if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
+      return parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP;
+    }
+    return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
   }
 
   static bool IsSpecial(const Entry& e) {
@@ -557,12 +607,29 @@ class NestingGuard {
   void Remove(const Tag& tag) {
     out_.append(in_.substr(kept_from_, tag.begin - kept_from_));
     kept_from_ = tag.finish;
+    changed_ = true;
+    if (WouldJoinWithWhatFollows()) out_ += "<!---->";
+  }
+
+  // Whether the text kept so far ends in a '<' or an unfinished character
+  // reference, which the text after the removed tag could complete ("<<b>p"
+  // must not become "<p").
+  bool WouldJoinWithWhatFollows() const {
+    std::size_t i = out_.size();
+    while (i > 0 && out_.size() - i < 40 &&
+           (IsAsciiAlpha(out_[i - 1]) || (out_[i - 1] >= '0' && out_[i - 1] <= '9') ||
+            out_[i - 1] == '#')) {
+      --i;
+    }
+    if (i == 0) return false;
+    return out_[i - 1] == '&' || (i == out_.size() && out_[i - 1] == '<');
   }
 
   const std::string_view in_;
   const NestingLimits limits_;
   std::string out_;
   std::size_t kept_from_ = 0;  // the source from here on is not yet in out_
+  bool changed_ = false;
 
   std::vector<Entry> entries_;
   std::array<Positions, kTagCount> by_name_;

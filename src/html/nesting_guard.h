@@ -14,8 +14,9 @@
 // depth. Sources that stay within the limits come back unchanged. Past the
 // limits, removed elements no longer structure the text: their content joins
 // the enclosing element, and content of a removed hidden element shows.
-// Tags that keep text hidden or shown (raw text, option, summary, void
-// elements, svg and math roots) are never removed.
+// Tags that decide whether text shows or how the rest is read (raw text, void
+// elements, svg and math roots, the options of a kept select and the summary
+// of a kept details) are never removed.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_

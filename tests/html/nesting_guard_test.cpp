@@ -24,13 +24,19 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<div><div><br><hr><img src=x>t</div></div>", "<div><div><br><hr><img src=x>t</div></div>"},
       {"<div><div><script><div></script><xmp><div></xmp>", "<div><div><script><div></script><xmp><div></xmp>"},
       {"<div><div><!-- <div> --><div>x", "<div><div><!-- <div> -->x"},
-      {"<div><div><select><option>o</select>", "<div><div><option>o"},
+      {"<div><div><select><option>o</select>", "<div><div>o"},
+      {"<div><select><option>o</select>", "<div><select><option>o</select>"},
       {"<div><div><a b=\"x\" c=d/>t</a>", "<div><div>t"},
       {"<div><div><div =\"a>b\">", "<div><div>b\">"},
       {"<div><div><script><!--<script></script><div></script>x",
        "<div><div><script><!--<script></script><div></script>x"},
       {"<div><div><div", "<div><div><div"},
       {"<div><div><svg><![CDATA[<div>]]></svg>", "<div><div><svg><![CDATA[<div>]]></svg>"},
+      {"<svg><g><foreignObject><div></div><![CDATA[a<b]]>",
+       "<svg><g><foreignObject><![CDATA[a<b]]>"},
+      // A removed tag must not let the text around it join into markup.
+      {"<div><div><<b>p>", "<div><div><<!---->p>"},
+      {"<div><div>&amp<b>;", "<div><div>&amp<!---->;"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
