@@ -9,6 +9,7 @@
 
 #include "app/jpeg.h"
 #include "app/pane_text.h"
+#include "clipboard/clipboard_normalization.h"
 #include "html/html_to_text.h"
 
 namespace {
@@ -121,6 +122,7 @@ void Tmainform::ConnectHandlers() {
   connect(N1, &QAction::triggered, this, guarded(&Tmainform::N1Click));
   connect(N2, &QAction::triggered, this, guarded(&Tmainform::N2Click));
   connect(Memo1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    popup_component_ = Memo1;
     PopupMenu1->popup(Memo1->viewport()->mapToGlobal(at));
   });
   connect(new app::PointerEvents(Image1), &app::PointerEvents::clicked, this,
@@ -144,7 +146,9 @@ void Tmainform::Guarded(Handler&& handler) {
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || (watched != Memo1 && watched != Memo2)) return false;
-  bool handled = false;
+  // A key whose handling failed goes no further: a paste key must not paste
+  // what could not be normalized.
+  bool handled = true;
   Guarded([&] {
     handled = Memo1KeyDown(static_cast<QPlainTextEdit*>(watched), static_cast<QKeyEvent*>(event));
   });
@@ -204,10 +208,41 @@ void Tmainform::Image1Click() { OpenSitePage(""); }
 void Tmainform::Label1MouseDown() { OpenSitePage("/seo/43"); }
 void Tmainform::Label2Click() { OpenSitePage("/seo/63"); }
 
-// Loading files and the panes' shortcuts and menu come with the panes' own
-// work; until then these handlers are bound and do nothing.
-void Tmainform::bLoad1Click() {}
-void Tmainform::bLoad2Click() {}
-bool Tmainform::Memo1KeyDown(QPlainTextEdit*, QKeyEvent*) { return false; }
-void Tmainform::N1Click() {}
-void Tmainform::N2Click() {}
+void Tmainform::bLoad1Click() { LoadFileInto(Memo1); }
+void Tmainform::bLoad2Click() { LoadFileInto(Memo2); }
+
+void Tmainform::LoadFileInto(QPlainTextEdit* pane) {
+  if (!dialog_file_name_.isEmpty()) OpenDialog1->selectFile(dialog_file_name_);
+  const std::optional<QString> chosen = services_.choose_file(*OpenDialog1);
+  if (!chosen) return;
+  dialog_file_name_ = *chosen;
+  app::ReplacePaneText(*pane, app::LoadPaneText(*chosen));
+}
+
+bool Tmainform::Memo1KeyDown(QPlainTextEdit* sender, QKeyEvent* event) {
+  // Only the named modifier counts; others held with it change nothing.
+  const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+  const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+  if (ctrl && event->key() == Qt::Key_A) {
+    sender->selectAll();
+    return true;
+  }
+  if ((ctrl && event->key() == Qt::Key_V) || (shift && event->key() == Qt::Key_Insert)) {
+    clipboard::NormalizeClipboardText(*services_.clipboard);
+    // The pane pastes by itself only on the exact key sequences.
+    sender->paste();
+    return true;
+  }
+  return false;
+}
+
+QPlainTextEdit* Tmainform::PopupTarget() const {
+  return popup_component_ == Memo1 ? Memo1 : Memo2;
+}
+
+void Tmainform::N1Click() { PopupTarget()->copy(); }
+
+void Tmainform::N2Click() {
+  clipboard::NormalizeClipboardText(*services_.clipboard);
+  PopupTarget()->paste();
+}

@@ -25,7 +25,9 @@
 #include "app/align_layout.h"
 #include "app/error_box.h"
 #include "app/form.h"
+#include "app/panes.h"
 #include "app/spin_field.h"
+#include "clipboard/clipboard.h"
 #include "engine/udShingles.h"
 #include "platform/shell.h"
 
@@ -38,6 +40,10 @@ class Tmainform : public QWidget {
     const udShingles::HtmlConverter* html;
     platform::Shell* shell;
     app::ErrorBox* errors;
+    // The user at OpenDialog1.
+    app::FileChooser choose_file = app::ChooseWithDialog;
+    // Normalized before the panes' pastes.
+    clipboard::Clipboard* clipboard = &app::SystemClipboard();
   };
   static Services DefaultServices();
 
@@ -101,11 +107,18 @@ class Tmainform : public QWidget {
   void BindControls();
   void ConnectHandlers();
   void OpenSitePage(const char* path);
+  void LoadFileInto(QPlainTextEdit* pane);
+  // The pane that PopupMenu1's commands act on.
+  QPlainTextEdit* PopupTarget() const;
   // Runs a handler; an error that escapes it goes to the error box.
   template <typename Handler>
   void Guarded(Handler&& handler);
 
   Services services_;
+  // OpenDialog1's file name: the last file chosen through it.
+  QString dialog_file_name_;
+  // The control that PopupMenu1 was last opened for.
+  QWidget* popup_component_ = nullptr;
 };
 
 #endif  // VARNOLT_APP_MAIN_H_

@@ -1,0 +1,47 @@
+// What the two text panes need beyond Qt's edit control: the choice of a file
+// through the shared open dialog, the loading of a text file as a pane's whole
+// text, and the clipboard that is normalized before the panes' pastes.
+//
+// Pane text is UTF-16 made from Windows-1251 Texts, so it holds only what a
+// single-byte pane can hold; its line breaks are CR LF. Used on the GUI
+// thread only.
+
+#ifndef VARNOLT_APP_PANES_H_
+#define VARNOLT_APP_PANES_H_
+
+#include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "clipboard/clipboard.h"
+
+namespace app {
+
+// Stands in for the user at an open dialog: shows `dialog` and answers the
+// full name of the chosen file, or nullopt when the dialog was cancelled.
+using FileChooser = std::function<std::optional<QString>(QFileDialog& dialog)>;
+
+// The real user: runs `dialog` modally.
+std::optional<QString> ChooseWithDialog(QFileDialog& dialog);
+
+// The system clipboard, made on first use. REQUIRES: a QGuiApplication exists.
+clipboard::Clipboard& SystemClipboard();
+
+// The text of the file `file_name` as a pane holds it: the file read whole,
+// Unicode recognised, CR LF line breaks, up to its first zero byte. Throws
+// textfile::FileError when the file cannot be opened or read, or is too large
+// to hold in memory.
+QString LoadPaneText(const QString& file_name);
+
+// The pane's whole text with CR LF line breaks.
+QString PaneString(const QPlainTextEdit& pane);
+
+// Gives `pane` `text` as its whole text in a single undo step, the caret at
+// the start; leaves the pane untouched when it holds that text already.
+void ReplacePaneText(QPlainTextEdit& pane, const QString& text);
+
+}  // namespace app
+
+#endif  // VARNOLT_APP_PANES_H_
