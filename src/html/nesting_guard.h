@@ -31,8 +31,10 @@ struct NestingLimits {
   // Open elements, as Blink's parser also caps them.
   std::size_t max_depth = 512;
   // Formatting elements (b, i, a, font, ...) kept open or remembered for
-  // reopening.
-  std::size_t max_formatting = 64;
+  // reopening. The parser copies every remembered one, attributes and all,
+  // into each new block, so broken pages cost memory in proportion to it;
+  // removing them changes no text, as they are all inline.
+  std::size_t max_formatting = 4;
 };
 
 // Returns `source` without the tags that would open elements past `limits`.
