@@ -233,13 +233,15 @@ class WindowHasher {
 };
 
 // A zeroed array of 64-bit slots for a table that outgrows the caches. On
-// Linux it asks for huge pages: the table is probed at random, and with
-// ordinary pages nearly every probe would also miss the address cache.
+// Linux a large one is mapped straight from the system, which hands out
+// zeroed pages, and asks for huge pages: the table is probed at random, and
+// with ordinary pages nearly every probe would also miss the address cache.
 class SlotArray {
  public:
-  explicit SlotArray(std::size_t count) : count_(count), slots_(Allocate(count)) {
-    std::memset(slots_.get(), 0, count * sizeof(std::uint64_t));
-  }
+  explicit SlotArray(std::size_t count) : count_(count), slots_(Allocate(count)) {}
+  SlotArray(const SlotArray&) = delete;
+  SlotArray& operator=(const SlotArray&) = delete;
+
   std::size_t size() const { return count_; }
   std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
   std::uint64_t operator[](std::size_t i) const { return slots_[i]; }
@@ -247,36 +249,50 @@ class SlotArray {
 
  private:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static constexpr std::size_t kCacheLine = 64;
 
   struct Release {
-    std::size_t alignment;
+    std::size_t bytes;  // 0 for memory from the C++ heap
     void operator()(std::uint64_t* slots) const {
-      ::operator delete[](slots, std::align_val_t{alignment});
+#if defined(__linux__)
+      if (bytes != 0) {
+        munmap(slots, bytes);
+        return;
+      }
+#endif
+      delete[] slots;
     }
   };
+  using Slots = std::unique_ptr<std::uint64_t[], Release>;
 
-  static std::unique_ptr<std::uint64_t[], Release> Allocate(std::size_t count) {
+  static Slots Allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(std::uint64_t);
-    const std::size_t alignment = bytes >= kHugePage ? kHugePage : kCacheLine;
-    auto* slots = static_cast<std::uint64_t*>(::operator new[](bytes, std::align_val_t{alignment}));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (alignment == kHugePage) madvise(slots, bytes, MADV_HUGEPAGE);
+#if defined(__linux__)
+    if (bytes >= kHugePage) {
+      void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (mapped == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+      madvise(mapped, bytes, MADV_HUGEPAGE);
 #endif
-    return std::unique_ptr<std::uint64_t[], Release>(slots, Release{alignment});
+      return Slots(static_cast<std::uint64_t*>(mapped), Release{bytes});
+    }
+#endif
+    return Slots(new std::uint64_t[count](), Release{0});
   }
 
   std::size_t count_;
-  std::unique_ptr<std::uint64_t[], Release> slots_;
+  Slots slots_;
 };
 
 // The set of distinct windows of the right text, keyed by the windows' mixed
-// hashes. A slot holds the upper half of the hash and the window's start
-// position + 1 (0 marks a free slot).
+// hashes. A slot holds the hash's fingerprint in its upper half and the
+// window's start position + 1 below (0 marks a free slot).
+// REQUIRES: fewer than 2^32 - 1 windows, so that a table index fits 32 bits.
 class WindowSet {
  public:
+  // Two slots a window: the table stays at most half full, where the runs
+  // of taken slots that a window missing from the set must walk stay short.
   WindowSet(const WordIds& ids, std::size_t windows, std::size_t length)
-      : ids_(ids), length_(length), slots_(TableCapacityFor(windows + windows / 2)) {}
+      : ids_(ids), length_(length), slots_(std::max<std::size_t>(16, 2 * windows)) {}
 
   // The start of a stored window equal to `window`, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -284,7 +300,7 @@ class WindowSet {
     for (std::size_t slot = SlotOf(hash);; slot = Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) return kNone;
-      if ((stored >> 32) != (hash >> 32)) continue;
+      if ((stored >> 32) != Fingerprint(hash)) continue;
       const std::size_t start = (stored & 0xFFFFFFFF) - 1;
       if (std::equal(window, window + length_, ids_.data() + start)) return start;
     }
@@ -297,11 +313,11 @@ class WindowSet {
     for (;; slot = Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) break;
-      if ((stored >> 32) != (hash >> 32)) continue;
+      if ((stored >> 32) != Fingerprint(hash)) continue;
       const std::size_t other = (stored & 0xFFFFFFFF) - 1;
       if (std::equal(window, window + length_, ids_.data() + other)) return other;
     }
-    slots_[slot] = (hash & 0xFFFFFFFF00000000ULL) | (start + 1);
+    slots_[slot] = (Fingerprint(hash) << 32) | (start + 1);
     return start;
   }
 
@@ -319,10 +335,14 @@ class WindowSet {
   }
 
  private:
-  // The low bits of a mixed hash pick the slot; its upper half is kept in
-  // the slot to rule out most unequal windows without reading them.
-  std::size_t SlotOf(std::uint64_t hash) const { return hash & (slots_.size() - 1); }
-  std::size_t Next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+  // The upper half of a mixed hash picks the slot, scaled to the table's
+  // size; the lower half is kept in the slot to rule out most unequal windows
+  // without reading them.
+  std::size_t SlotOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
+  }
+  std::size_t Next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
+  static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF; }
 
   const WordIds& ids_;
   std::size_t length_;
