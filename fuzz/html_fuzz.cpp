@@ -1,6 +1,7 @@
-// Fuzzes HtmlToText on any bytes, and checks the nesting guard against an
-// unguarded parse: with a tiny depth limit the guard removes tags everywhere,
-// yet no visible character may be lost.
+// Fuzzes HtmlToText on any bytes; checks the nesting guard against an
+// unguarded parse (with a tiny depth limit the guard removes tags everywhere,
+// yet no visible character may be lost); and checks the shortcut for
+// markup-free sources against a parse of the same source.
 
 #include <array>
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include "html/html_document.h"
 #include "html/html_to_text.h"
 #include "html/inner_text.h"
+#include "html/plain_text.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -33,6 +36,10 @@ std::string TextWith(const std::string& source, std::size_t depth) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string source(reinterpret_cast<const char*>(data), size);
   html::HtmlToText(source);
+  if (html::IsPlainText(source) &&
+      html::PlainInnerText(source) != cp1251::FromUtf8(html::HtmlToUtf8Text(cp1251::ToUtf8(source)))) {
+    std::abort();
+  }
 
   const auto unguarded = VisibleByteCounts(TextWith(source, 1'000'000));
   const auto guarded = VisibleByteCounts(TextWith(source, 3));

@@ -2,6 +2,7 @@
 
 #include "html/html_document.h"
 #include "html/inner_text.h"
+#include "html/plain_text.h"
 #include "text/cp1251.h"
 
 namespace html {
@@ -12,6 +13,7 @@ std::string HtmlToUtf8Text(std::string utf8_source) {
 }
 
 Text HtmlToText(const Text& source) {
+  if (IsPlainText(source)) return PlainInnerText(source);
   return cp1251::FromUtf8(HtmlToUtf8Text(cp1251::ToUtf8(source)));
 }
 

@@ -102,6 +102,7 @@ bool In(GumboTag tag) {
 // One tag as the tokenizer reads it.
 struct Tag {
   GumboTag name = GUMBO_TAG_UNKNOWN;
+  std::string_view written_name;  // as in the source
   bool end = false;
   bool self_closing = false;
   bool font_breakout = false;  // has a color, face or size attribute
@@ -115,6 +116,7 @@ struct Entry {
   bool removed;      // its tags are taken out of the source
   bool foreign;      // in the svg or math namespace
   bool integration;  // foreign, but its content is HTML
+  std::string_view written_name;  // as in the source
 };
 
 class NestingGuard {
@@ -240,7 +242,8 @@ class NestingGuard {
   bool ReadTag(std::size_t pos, Tag& tag) {
     const std::size_t name_begin = pos;
     while (pos < in_.size() && !IsTagSpace(in_[pos]) && in_[pos] != '/' && in_[pos] != '>') ++pos;
-    tag.name = Lookup(in_.substr(name_begin, pos - name_begin));
+    tag.written_name = in_.substr(name_begin, pos - name_begin);
+    tag.name = Lookup(tag.written_name);
     enum class State { kBeforeName, kName, kAfterName, kBeforeValue, kQuoted, kUnquoted,
                        kAfterQuoted, kSelfClosing };
     State state = State::kBeforeName;
@@ -411,6 +414,7 @@ class NestingGuard {
       }
       while (InForeignContent()) Pop();
     }
+    if (!AllowedInSelect(tag)) return tag.finish;
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
@@ -421,6 +425,11 @@ class NestingGuard {
       return tag.finish;
     } else if (name == GUMBO_TAG_HTML || name == GUMBO_TAG_HEAD || name == GUMBO_TAG_BODY ||
                name == GUMBO_TAG_FRAMESET) {
+      return tag.finish;
+    } else if (name == GUMBO_TAG_SELECT && Top(ByName(GUMBO_TAG_SELECT)) > 0) {
+      // A select inside a select only closes the open one, as its end tag
+      // would, and goes if that one went.
+      CloseByEndTag(tag, Top(ByName(GUMBO_TAG_SELECT)));
       return tag.finish;
     } else if (!CloseImplied(name)) {
       return tag.finish;
@@ -451,10 +460,6 @@ class NestingGuard {
         Pop();
       }
     }
-    if (name == GUMBO_TAG_SELECT && Top(ByName(GUMBO_TAG_SELECT)) > 0) {
-      PopTo(Top(ByName(GUMBO_TAG_SELECT)));
-      return false;
-    }
     return true;
   }
 
@@ -483,7 +488,13 @@ class NestingGuard {
   }
 
   void EndTag(const Tag& tag) {
+    if (EndForeignTag(tag)) return;
     const GumboTag name = tag.name;
+    if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+        select > 0 && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP &&
+        name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
+      return IgnoreInSelect(tag, select);  // an open select ignores every other end tag
+    }
     if (name == GUMBO_TAG_UNKNOWN && !InForeignContent()) return EndGeneric(tag);
     std::size_t open = 0;
     std::size_t bound = 0;
@@ -508,6 +519,56 @@ class NestingGuard {
     }
     if (open > bound) CloseByEndTag(tag, open);
   }
+
+  // Inside an open select the parser takes only options, option groups,
+  // scripts and templates; input, keygen and textarea close the select first,
+  // and every other start tag is ignored. False when the tag is ignored.
+  bool AllowedInSelect(const Tag& tag) {
+    const GumboTag name = tag.name;
+    const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+    if (select == 0) return true;
+    if (name == GUMBO_TAG_INPUT || name == GUMBO_TAG_KEYGEN || name == GUMBO_TAG_TEXTAREA) {
+      PopTo(select);
+      return true;
+    }
+    if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP || name == GUMBO_TAG_SELECT ||
+        name == GUMBO_TAG_SCRIPT || name == GUMBO_TAG_TEMPLATE) {
+      return true;
+    }
+    IgnoreInSelect(tag, select);
+    return false;
+  }
+
+  // A tag that the select at `select` makes the parser ignore. Where that
+  // select went, the tag would count outside it, so it goes too.
+  void IgnoreInSelect(const Tag& tag, std::size_t select) {
+    if (entries_[select - 1].removed) Remove(tag);
+  }
+
+  // While the current node is svg or math content, an end tag closes the
+  // nearest open element of its name as written (ignoring case) among the
+  // foreign elements above the nearest HTML one; when there is none, the
+  // HTML rules decide. Returns true when the tag closed an element here.
+  bool EndForeignTag(const Tag& tag) {
+    for (std::size_t position = entries_.size();
+         position > 1 && entries_[position - 1].foreign; --position) {
+      if (EqualIgnoringAsciiCase(entries_[position - 1].written_name, tag.written_name)) {
+        CloseByEndTag(tag, position);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  static bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (ToAsciiLower(a[i]) != ToAsciiLower(b[i])) return false;
+    }
+    return true;
+  }
+
+  static char ToAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
   // An end tag that closes the nearest open element of its name unless a
   // special element stands in between.
@@ -545,7 +606,7 @@ class NestingGuard {
                                    : foreign && In<kIntegrationPoint>(name);
     const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name);
     if (removed) Remove(tag);
-    Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name)};
+    Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name), tag.written_name};
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     ByName(name).push_back(position);

@@ -1,4 +1,5 @@
 #include "html/html_to_text.h"
+#include "html/plain_text.h"
 
 #include <string>
 
@@ -156,6 +157,36 @@ TEST(HtmlDocumentTest, LimitsRaisePlainErrors) {
     FAIL() << "no error";
   } catch (const HtmlError& e) {
     EXPECT_STREQ(e.what(), "Not enough memory to remove the HTML of the text");
+  }
+}
+
+// The shortcut for markup-free sources must give exactly what a parse gives.
+TEST(PlainTextTest, AgreesWithTheParser) {
+  const auto parsed = [](const Text& source) {
+    return cp1251::FromUtf8(HtmlToUtf8Text(cp1251::ToUtf8(source)));
+  };
+  std::string every_plain_byte;
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    if (IsPlainText(one)) every_plain_byte += "x" + one + " ";
+  }
+  const Text cases[] = {
+      "",
+      " \r\n\t\f ",
+      "  Первая строка\r\nвторая\r\n\r\n\tтретья  ",
+      "a\xA0\xA0" "b \xA0 c\xA0",
+      "\xA0lead and trail\xA0",
+      "\xAB\xC5\xEB\xEA\xE0\xBB \x97 \xB9 5 > 4; \"quoted\" 'single'",
+      "a\rb\r\n\r\nc\n\rd",
+      every_plain_byte,
+  };
+  for (const Text& source : cases) {
+    ASSERT_TRUE(IsPlainText(source)) << source;
+    EXPECT_EQ(PlainInnerText(source), parsed(source)) << source;
+  }
+  for (const Text& markup : {Text("a<b"), Text("a&amp;"), Text("a\0b", 3), Text("a\x98"),
+                             Text("a\x7F"), Text("a\x0B")}) {
+    EXPECT_FALSE(IsPlainText(markup)) << markup;
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "html/html_document.h"
+#include "html/inner_text.h"
+
 namespace html {
 namespace {
 
@@ -47,6 +50,23 @@ TEST(NestingGuardTest, SpecialElementsStopEndTags) {
   // </span> does not close through a div, so the depth keeps growing.
   EXPECT_EQ(LimitNesting("<span><div></span><span><div></span>t", kTwoDeep),
             "<span><div></span></span>t");
+}
+
+// Where the parser ignores or closes tags on its own (end tags in svg, tags
+// inside a select), removing the elements around them must not change what
+// the rest of the document shows.
+TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
+  const auto text = [](const std::string& source, std::size_t depth) {
+    ParseLimits limits;
+    limits.nesting = {depth, depth};
+    return InnerText(ParseHtml(source, limits).body());
+  };
+  for (const std::string source : {"<svg><title></title><t><![CDATA[><h>",
+                                   "<l><select><o><option>l",
+                                   "<l><n><o><select><select>m",
+                                   "<h><y><d><select><option><v hidden>>"}) {
+    EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
+  }
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
