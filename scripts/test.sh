@@ -31,7 +31,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
   log=$artifacts/$name.log
   [[ -d fuzz/corpus/$name ]] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "-- $name"
-  if ! "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=20 \
+  # A fixed seed keeps the run repeatable: the same inputs in the same order.
+  if ! "$target" -seed=1 -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 -timeout=20 \
       -artifact_prefix="$artifacts/$name-" -print_final_stats=1 "$corpus" >"$log" 2>&1; then
     cat "$log"
     echo "fuzz_$name failed; the input that broke it is in $artifacts/"
