@@ -113,8 +113,7 @@ HtmlDocument::~HtmlDocument() = default;
 HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits) {
   if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLarge);
   try {
-    auto source = std::make_unique<const std::string>(LimitNesting(utf8, limits.nesting));
-    utf8 = std::string();
+    auto source = std::make_unique<const std::string>(LimitNesting(std::move(utf8), limits.nesting));
     auto arena = std::make_unique<Arena>(limits.max_memory_bytes);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::Allocate;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gumbo.h>
@@ -124,10 +126,11 @@ class NestingGuard {
   NestingGuard(std::string_view source, const NestingLimits& limits)
       : in_(source), limits_(limits) {}
 
-  std::string Run() {
+  // The source with tags removed, or nothing when no tag had to go.
+  std::optional<std::string> Run() {
     std::size_t pos = 0;
     while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = AtLessThan(pos);
-    if (!changed_) return std::string(in_);
+    if (!changed_) return std::nullopt;
     out_.append(in_.substr(kept_from_));
     return std::move(out_);
   }
@@ -704,8 +707,9 @@ class NestingGuard {
 
 }  // namespace
 
-std::string LimitNesting(std::string_view source, const NestingLimits& limits) {
-  return NestingGuard(source, limits).Run();
+std::string LimitNesting(std::string source, const NestingLimits& limits) {
+  std::optional<std::string> limited = NestingGuard(source, limits).Run();
+  return limited ? std::move(*limited) : std::move(source);
 }
 
 }  // namespace html

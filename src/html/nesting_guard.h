@@ -37,8 +37,9 @@ struct NestingLimits {
   std::size_t max_formatting = 4;
 };
 
-// Returns `source` without the tags that would open elements past `limits`.
-std::string LimitNesting(std::string_view source, const NestingLimits& limits = {});
+// Returns `source` without the tags that would open elements past `limits`
+// (`source` itself when no tag has to go).
+std::string LimitNesting(std::string source, const NestingLimits& limits = {});
 
 }  // namespace html
 

@@ -4,7 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 
 #include "text/utf8.h"
@@ -189,9 +191,25 @@ std::u16string ToUtf16(std::string_view text) {
 }
 
 std::string ToUtf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char c : text) AppendUtf8(ToUnicode(static_cast<unsigned char>(c)), out);
+  // The UTF-8 of each byte, precomputed: at most 3 bytes, the length last.
+  static const auto kUtf8 = [] {
+    std::array<std::array<char, 4>, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string sequence;
+      AppendUtf8(ToUnicode(static_cast<unsigned char>(byte)), sequence);
+      std::copy(sequence.begin(), sequence.end(), table[byte].begin());
+      table[byte][3] = static_cast<char>(sequence.size());
+    }
+    return table;
+  }();
+  std::string out(text.size() * 3, '\0');
+  char* next = out.data();
+  for (char c : text) {
+    const auto& sequence = kUtf8[static_cast<unsigned char>(c)];
+    std::memcpy(next, sequence.data(), 3);
+    next += sequence[3];
+  }
+  out.resize(static_cast<std::size_t>(next - out.data()));
   return out;
 }
 
@@ -214,7 +232,20 @@ std::string FromUtf16(std::u16string_view text, Composition composition) {
 }
 
 std::string FromUtf8(std::string_view utf8, Composition composition) {
-  return FromUtf16(Utf8ToUtf16(utf8), composition);
+  if (composition == Composition::kCompose) return FromUtf16(Utf8ToUtf16(utf8), composition);
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = utf8::SequenceLength(utf8, i);
+    if (length == 0) {
+      out.push_back(kDefaultChar);
+      i += utf8::IllFormedLength(utf8, i);
+    } else {
+      out.push_back(EncodeCodePoint(utf8::DecodeSequence(utf8, i, length)));
+      i += length;
+    }
+  }
+  return out;
 }
 
 unsigned char ToLower(unsigned char byte) { return kLower[byte]; }
