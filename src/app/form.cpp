@@ -28,7 +28,7 @@ constexpr int kShingleMin = 1;
 constexpr int kShingleMax = 100;
 
 // clang-format off
-constexpr ControlSpec kMainForm[] = {
+constexpr ControlRow kMainForm[] = {
   {"Splitter1", K::kSplitter,  nullptr,     A::kLeft,   {409, 114,   6, 423}},
   {"GroupBox1", K::kGroupBox,  nullptr,     A::kTop,    {  0,   0, 855,  73}, "", 0, kBannerOrange},
   {"Image1",    K::kPicture,   "GroupBox1", A::kNone,   {  2,   9, 851,  62}},
@@ -61,8 +61,8 @@ constexpr ControlSpec kMainForm[] = {
 };
 // clang-format on
 
-QString CaptionOf(const ControlSpec& spec) {
-  return QString::fromUtf8(spec.caption).replace(QStringLiteral("{site}"), QLatin1String(kMakerSite));
+QString CaptionOf(const ControlRow& row) {
+  return QString::fromUtf8(row.caption).replace(QStringLiteral("{site}"), QLatin1String(kMakerSite));
 }
 
 void SetBackground(QWidget* widget, QRgb colour) {
@@ -94,12 +94,12 @@ QWidget* MakeMemo(QWidget* parent) {
   return memo;
 }
 
-QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
-  const QString caption = CaptionOf(spec);
-  switch (spec.kind) {
+QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
+  const QString caption = CaptionOf(row);
+  switch (row.kind) {
     case K::kGroupBox: {
       auto* box = new QGroupBox(caption, parent);
-      if (spec.colour != kNoColour) SetBackground(box, spec.colour);
+      if (row.colour != kNoColour) SetBackground(box, row.colour);
       new AlignLayout(box, kGroupBoxInner);
       return box;
     }
@@ -107,7 +107,7 @@ QWidget* MakeControl(const ControlSpec& spec, QWidget* parent) {
     case K::kButton: return new QPushButton(caption, parent);
     case K::kCheckBox: {
       auto* box = new QCheckBox(caption, parent);
-      box->setChecked(spec.checked);
+      box->setChecked(row.checked);
       return box;
     }
     case K::kSpinField: {
@@ -136,19 +136,19 @@ bool TakesFocus(Kind kind) {
 
 // Appends the tab stops within `parent` (nullptr: the window) in tab order,
 // descending into group boxes.
-void CollectTabStops(std::span<const ControlSpec> spec, const char* parent,
+void CollectTabStops(std::span<const ControlRow> rows, const char* parent,
                      const QHash<QString, QWidget*>& controls, std::vector<QWidget*>& stops) {
-  std::vector<const ControlSpec*> children;
-  for (const ControlSpec& s : spec) {
+  std::vector<const ControlRow*> children;
+  for (const ControlRow& s : rows) {
     const bool same_parent = parent == nullptr ? s.parent == nullptr
                                                : s.parent != nullptr && qstrcmp(s.parent, parent) == 0;
     if (same_parent && s.tab != kNoTab) children.push_back(&s);
   }
   std::stable_sort(children.begin(), children.end(),
-                   [](const ControlSpec* a, const ControlSpec* b) { return a->tab < b->tab; });
-  for (const ControlSpec* child : children) {
+                   [](const ControlRow* a, const ControlRow* b) { return a->tab < b->tab; });
+  for (const ControlRow* child : children) {
     if (child->kind == K::kGroupBox) {
-      CollectTabStops(spec, child->name, controls, stops);
+      CollectTabStops(rows, child->name, controls, stops);
     } else if (TakesFocus(child->kind)) {
       stops.push_back(controls.value(QString::fromUtf8(child->name)));
     }
@@ -157,7 +157,7 @@ void CollectTabStops(std::span<const ControlSpec> spec, const char* parent,
 
 }  // namespace
 
-std::span<const ControlSpec> MainFormSpec() { return kMainForm; }
+std::span<const ControlRow> MainFormRows() { return kMainForm; }
 
 QFont WindowFont(int pixels) {
   static const QString family = [] {
@@ -172,10 +172,10 @@ QFont WindowFont(int pixels) {
   return font;
 }
 
-QHash<QString, QWidget*> BuildForm(QWidget* window, std::span<const ControlSpec> spec) {
+QHash<QString, QWidget*> BuildForm(QWidget* window, std::span<const ControlRow> rows) {
   new AlignLayout(window, QMargins());
   QHash<QString, QWidget*> controls;
-  for (const ControlSpec& s : spec) {
+  for (const ControlRow& s : rows) {
     QWidget* parent = s.parent == nullptr ? window : controls.value(QString::fromUtf8(s.parent));
     QWidget* control = MakeControl(s, parent);
     control->setObjectName(QString::fromUtf8(s.name));
@@ -186,7 +186,7 @@ QHash<QString, QWidget*> BuildForm(QWidget* window, std::span<const ControlSpec>
     controls.insert(control->objectName(), control);
   }
   std::vector<QWidget*> stops;
-  CollectTabStops(spec, nullptr, controls, stops);
+  CollectTabStops(rows, nullptr, controls, stops);
   for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
   return controls;
 }

@@ -39,7 +39,7 @@ enum class Kind {
 inline constexpr QRgb kNoColour = 0;
 inline constexpr int kNoTab = -1;
 
-struct ControlSpec {
+struct ControlRow {
   const char* name;
   Kind kind;
   const char* parent;  // nullptr for the window
@@ -53,7 +53,7 @@ struct ControlSpec {
 };
 
 // The window's controls, in the order they are made.
-std::span<const ControlSpec> MainFormSpec();
+std::span<const ControlRow> MainFormRows();
 
 // The window's designed client size; its outer size on the designing system
 // was 863 x 699, a frame of 4 pixels around and a title bar of 23 included.
@@ -63,9 +63,9 @@ inline constexpr QPoint kDesignedPosition{213, 120};
 // The window's font, Georgia where installed, else a serif with Cyrillic.
 QFont WindowFont(int pixels);
 
-// Makes the controls of `spec` as children of `window`, arranges the aligned
+// Makes the controls of `rows` as children of `window`, arranges the aligned
 // ones and links the tab stops in order. Returns the controls by name.
-QHash<QString, QWidget*> BuildForm(QWidget* window, std::span<const ControlSpec> spec);
+QHash<QString, QWidget*> BuildForm(QWidget* window, std::span<const ControlRow> rows);
 
 // What FormResize sets for a window whose outer width is W.
 struct ResizeFigures {

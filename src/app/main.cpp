@@ -70,7 +70,7 @@ Tmainform::Tmainform(Services services) : services_(services) {
 }
 
 void Tmainform::BindControls() {
-  const QHash<QString, QWidget*> c = app::BuildForm(this, app::MainFormSpec());
+  const QHash<QString, QWidget*> c = app::BuildForm(this, app::MainFormRows());
   GroupBox1 = Take<QGroupBox>(c, "GroupBox1");
   GroupBox2 = Take<QGroupBox>(c, "GroupBox2");
   Splitter1 = Take<app::Splitter>(c, "Splitter1");
