@@ -65,6 +65,22 @@ std::size_t TableCapacityFor(std::size_t slots) {
   return capacity;
 }
 
+// Asks for huge pages under a large buffer that is about to be filled: the
+// system then zeroes it in few large steps instead of one small page at a
+// time. Only a hint; elsewhere than on Linux it does nothing.
+void AdviseHugePages(void* buffer, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+  (void)bytes;
+#endif
+}
+
 // Gives every distinct word a small integer id, the same id for equal words.
 // Words of up to 7 letters, which are most words and every stem, are keyed by
 // their letters packed into one integer, so finding them compares no bytes.
@@ -171,6 +187,7 @@ WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterne
   // Reserving the most words a text can hold costs address space only; the
   // pages are touched as ids arrive.
   ids.reserve(text.size() / 2 + 1);
+  AdviseHugePages(ids.data(), ids.capacity() * sizeof(WordId));
   std::string word(64, '\0');
   std::size_t length = 0;
   const auto finish_word = [&] {
