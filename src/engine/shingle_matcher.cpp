@@ -65,11 +65,16 @@ std::size_t TableCapacityFor(std::size_t slots) {
   return capacity;
 }
 
+// Buffers from this size on are worth huge pages; below it, finding a free
+// huge page can cost more than the small pages it saves.
+constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
+
 // Asks for huge pages under a large buffer that is about to be filled: the
 // system then zeroes it in few large steps instead of one small page at a
 // time. Only a hint; elsewhere than on Linux it does nothing.
 void AdviseHugePages(void* buffer, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes < kHugePageWorthy) return;
   constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
   const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
   const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
@@ -265,8 +270,6 @@ class SlotArray {
   const std::uint64_t* data() const { return slots_.get(); }
 
  private:
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
   struct Release {
     std::size_t bytes;  // 0 for memory from the C++ heap
     void operator()(std::uint64_t* slots) const {
@@ -284,7 +287,7 @@ class SlotArray {
   static Slots Allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(std::uint64_t);
 #if defined(__linux__)
-    if (bytes >= kHugePage) {
+    if (bytes >= kHugePageWorthy) {
       void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (mapped == MAP_FAILED) throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
