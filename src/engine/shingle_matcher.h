@@ -5,8 +5,10 @@
 // window of ids. The right text's distinct windows go into a hash set keyed by
 // a rolling hash; every candidate found through a hash is compared id for id,
 // so a hash collision never changes the count. A window that continues a
-// matched run is confirmed by its one new word. Time is linear in the number
-// of words for ordinary texts; memory is a few bytes per word.
+// matched run is confirmed by its one new word; only a match that starts a
+// run is compared in full, at L ids. Time is linear in the number of words
+// for ordinary texts (periodic texts built to break runs at every other window
+// can cost up to N * L / 2 comparisons); memory is a few bytes per word.
 //
 // REQUIRES: each text holds fewer than 2^32 - 1 words.
 
