@@ -1,11 +1,17 @@
 #include "html/html_document.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
 #include "text/cp1251.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace html {
 
@@ -32,14 +38,20 @@ class Arena {
 
  private:
   static constexpr std::size_t kAlignment = alignof(std::max_align_t);
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  // Blocks start small, so that a short text costs little, and double up to
+  // the largest size; large blocks are backed by huge pages where the system
+  // offers them, since a big document's arena is touched page by page.
+  static constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
+  static constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
+  static constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
 
   void* Allocate(std::size_t size) {
     size = (size + kAlignment - 1) / kAlignment * kAlignment;
-    if (size > kBlockSize / 4) return NewBlock(size);
+    if (size > block_size_ / 4) return NewBlock(size);
     if (size > left_) {
-      next_ = NewBlock(kBlockSize);
-      left_ = kBlockSize;
+      next_ = NewBlock(block_size_);
+      left_ = block_size_;
+      block_size_ = std::min(2 * block_size_, kLargestBlock);
     }
     void* result = next_;
     next_ += size;
@@ -54,7 +66,22 @@ class Arena {
       std::longjmp(failure_, 1);
     }
     used_ += size;
+    if (size >= kHugePageWorthy) AdviseHugePages(block, size);
     return static_cast<char*>(block);
+  }
+
+  // A hint only; elsewhere than on Linux it does nothing.
+  static void AdviseHugePages(void* block, std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)size;
+#endif
   }
 
   bool TryRecord(void* block) noexcept {
@@ -69,6 +96,7 @@ class Arena {
   const std::size_t budget_;
   std::size_t used_ = 0;
   std::vector<void*> blocks_;
+  std::size_t block_size_ = kFirstBlock;
   char* next_ = nullptr;
   std::size_t left_ = 0;
   std::jmp_buf failure_;
