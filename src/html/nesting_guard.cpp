@@ -9,6 +9,8 @@
 
 #include <gumbo.h>
 
+#include "text/utf8.h"
+
 namespace html {
 namespace {
 
@@ -672,7 +674,19 @@ class NestingGuard {
     out_.append(in_.substr(kept_from_, tag.begin - kept_from_));
     kept_from_ = tag.finish;
     changed_ = true;
-    if (WouldJoinWithWhatFollows()) out_ += "<!---->";
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += "<!---->";
+  }
+
+  // Whether the kept text ends inside a multi-byte UTF-8 sequence, which
+  // bytes after the removed tag could continue: the parser would then read
+  // one replacement character where the whole source gives two.
+  bool EndsInsideUtf8Sequence() const {
+    for (std::size_t back = 1; back <= 3 && back <= out_.size(); ++back) {
+      const auto byte = static_cast<unsigned char>(out_[out_.size() - back]);
+      if (byte < 0x80) return false;
+      if (byte >= 0xC0) return utf8::ExpectedLength(byte) > back;
+    }
+    return false;
   }
 
   // Whether the text kept so far ends in a '<' or an unfinished character

@@ -54,7 +54,7 @@ TEST(NestingGuardTest, SpecialElementsStopEndTags) {
 
 // Where the parser ignores or closes tags on its own (end tags in svg, tags
 // inside a select), removing the elements around them must not change what
-// the rest of the document shows.
+// the rest of the document shows; nor may the bytes around a removed tag join.
 TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   const auto text = [](const std::string& source, std::size_t depth) {
     ParseLimits limits;
@@ -64,7 +64,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   for (const std::string source : {"<svg><title></title><t><![CDATA[><h>",
                                    "<l><select><o><option>l",
                                    "<l><n><o><select><select>m",
-                                   "<h><y><d><select><option><v hidden>>"}) {
+                                   "<h><y><d><select><option><v hidden>>",
+                                   // Bytes of broken UTF-8 on both sides of a removed tag.
+                                   "<b><d><v>\xE4<d>\x89"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
