@@ -14,6 +14,7 @@
 
 #include "engine/udShingles.h"
 #include "text/cp1251.h"
+#include "util/huge_pages.h"
 
 namespace udShingles {
 namespace {
@@ -63,27 +64,6 @@ std::size_t TableCapacityFor(std::size_t slots) {
   std::size_t capacity = 16;
   while (capacity < slots) capacity *= 2;
   return capacity;
-}
-
-// Buffers from this size on are worth huge pages; below it, finding a free
-// huge page can cost more than the small pages it saves.
-constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
-
-// Asks for huge pages under a large buffer that is about to be filled: the
-// system then zeroes it in few large steps instead of one small page at a
-// time. Only a hint; elsewhere than on Linux it does nothing.
-void AdviseHugePages(void* buffer, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  if (bytes < kHugePageWorthy) return;
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
-  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)buffer;
-  (void)bytes;
-#endif
 }
 
 // Gives every distinct word a small integer id, the same id for equal words.
@@ -192,7 +172,7 @@ WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterne
   // Reserving the most words a text can hold costs address space only; the
   // pages are touched as ids arrive.
   ids.reserve(text.size() / 2 + 1);
-  AdviseHugePages(ids.data(), ids.capacity() * sizeof(WordId));
+  util::AdviseHugePages(ids.data(), ids.capacity() * sizeof(WordId));
   std::string word(64, '\0');
   std::size_t length = 0;
   const auto finish_word = [&] {
@@ -287,12 +267,10 @@ class SlotArray {
   static Slots Allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(std::uint64_t);
 #if defined(__linux__)
-    if (bytes >= kHugePageWorthy) {
+    if (bytes >= util::kHugePageWorthy) {
       void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (mapped == MAP_FAILED) throw std::bad_alloc();
-#if defined(MADV_HUGEPAGE)
-      madvise(mapped, bytes, MADV_HUGEPAGE);
-#endif
+      util::AdviseHugePages(mapped, bytes);
       return Slots(static_cast<std::uint64_t*>(mapped), Release{bytes});
     }
 #endif

@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "text/cp1251.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "util/huge_pages.h"
 
 namespace html {
 
@@ -43,7 +40,6 @@ class Arena {
   // offers them, since a big document's arena is touched page by page.
   static constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
   static constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
-  static constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
 
   void* Allocate(std::size_t size) {
     size = (size + kAlignment - 1) / kAlignment * kAlignment;
@@ -66,22 +62,8 @@ class Arena {
       std::longjmp(failure_, 1);
     }
     used_ += size;
-    if (size >= kHugePageWorthy) AdviseHugePages(block, size);
+    util::AdviseHugePages(block, size);
     return static_cast<char*>(block);
-  }
-
-  // A hint only; elsewhere than on Linux it does nothing.
-  static void AdviseHugePages(void* block, std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(block);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
-    if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)size;
-#endif
   }
 
   bool TryRecord(void* block) noexcept {
