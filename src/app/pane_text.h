@@ -18,6 +18,9 @@ udShingles::Text TextFromRaw(QString raw);
 
 udShingles::Text PaneText(const QPlainTextEdit& pane);
 
+// The pane's whole text with CR LF line breaks, still in UTF-16.
+QString PaneString(const QPlainTextEdit& pane);
+
 }  // namespace app
 
 #endif  // VARNOLT_APP_PANE_TEXT_H_

@@ -11,12 +11,6 @@
 #include "text/text_file.h"
 
 namespace app {
-namespace {
-
-constexpr char kTooLarge[] = "The file is too large to hold in memory.";
-
-}  // namespace
-
 std::optional<QString> ChooseWithDialog(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFiles().value(0);
@@ -33,17 +27,10 @@ QString LoadPaneText(const QString& file_name) {
     return QString::fromStdU16String(cp1251::ToUtf16(textfile::Load(path)));
   } catch (const std::bad_alloc&) {
     // Reading may succeed and the wider copies still not fit.
-    throw textfile::FileError(path, kTooLarge);
+    throw textfile::FileError(path, textfile::kTooLarge);
   } catch (const std::length_error&) {
-    throw textfile::FileError(path, kTooLarge);
+    throw textfile::FileError(path, textfile::kTooLarge);
   }
-}
-
-QString PaneString(const QPlainTextEdit& pane) {
-  const QString crlf = QStringLiteral("\r\n");
-  return pane.document()->toRawText()
-      .replace(QChar::ParagraphSeparator, crlf)
-      .replace(QChar::LineSeparator, crlf);
 }
 
 void ReplacePaneText(QPlainTextEdit& pane, const QString& text) {

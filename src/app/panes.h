@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/pane_text.h"
 #include "clipboard/clipboard.h"
 
 namespace app {
@@ -34,9 +35,6 @@ clipboard::Clipboard& SystemClipboard();
 // textfile::FileError when the file cannot be opened or read, or is too large
 // to hold in memory.
 QString LoadPaneText(const QString& file_name);
-
-// The pane's whole text with CR LF line breaks.
-QString PaneString(const QPlainTextEdit& pane);
 
 // Gives `pane` `text` as its whole text in a single undo step, the caret at
 // the start; leaves the pane untouched when it holds that text already.

@@ -102,8 +102,6 @@ std::string DecodeUnicode(std::string_view bytes, Encoding encoding) {
   return cp1251::FromUtf8(bytes, kComposition);
 }
 
-constexpr char kTooLarge[] = "The file is too large to hold in memory.";
-
 }  // namespace
 
 FileError::FileError(std::string path, std::string reason)

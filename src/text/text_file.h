@@ -33,6 +33,9 @@ class FileError : public std::runtime_error {
   std::string reason_;
 };
 
+// The reason given for a file that does not fit in memory.
+inline constexpr char kTooLarge[] = "The file is too large to hold in memory.";
+
 // Reads the whole file. Throws FileError when it cannot be opened (missing, a
 // directory, no permission), read, or held in memory.
 std::string ReadBytes(const std::string& path);
