@@ -1,13 +1,10 @@
 #include "text/cp1251.h"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 
 #include "text/utf8.h"
 
@@ -75,68 +72,132 @@ const EncodeTable& Table() {
   return table;
 }
 
-bool IsCombiningMark(UChar32 c) {
-  const int8_t type = u_charType(c);
-  return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK ||
-         type == U_ENCLOSING_MARK;
-}
+// The generated tables below: runs of code points whose best fit is one
+// byte (step 0) or consecutive bytes (step 1), ranges of combining marks, and
+// the base letter + mark pairs that compose into a letter of the code page.
+struct BestFitRun {
+  char32_t first;
+  std::uint16_t length;
+  unsigned char byte;
+  unsigned char step;
+};
+struct MarkRange {
+  char32_t first;
+  char32_t last;
+};
+struct ComposedPair {
+  char32_t base;
+  char32_t mark;
+  unsigned char byte;
+};
+
+#include "text/cp1251_tables.inc"
 
 // The best-fit character of a code point the code page lacks: the single
 // letter that remains of its compatibility decomposition once combining
 // marks are dropped (é -> e, ﬀ stays unmatched), or the default character.
-char BestFit(UChar32 c) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
-  if (U_FAILURE(status)) return kDefaultChar;
-  icu::UnicodeString decomposed;
-  if (!nfkd->getDecomposition(c, decomposed)) return kDefaultChar;
-  UChar32 base = -1;
-  for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
-    const UChar32 part = decomposed.char32At(i);
-    if (IsCombiningMark(part)) continue;
-    if (base != -1) return kDefaultChar;
-    base = part;
+char BestFit(char32_t c) {
+  const auto* run = std::upper_bound(std::begin(kBestFitRuns), std::end(kBestFitRuns), c,
+                                     [](char32_t code_point, const BestFitRun& r) {
+                                       return code_point < r.first;
+                                     });
+  if (run == std::begin(kBestFitRuns)) return kDefaultChar;
+  --run;
+  const char32_t offset = c - run->first;
+  if (offset >= run->length) return kDefaultChar;
+  return static_cast<char>(run->byte + run->step * offset);
+}
+
+bool IsCombiningMark(char32_t c) {
+  const auto* range = std::upper_bound(std::begin(kCombiningMarks), std::end(kCombiningMarks), c,
+                                       [](char32_t code_point, const MarkRange& r) {
+                                         return code_point < r.first;
+                                       });
+  return range != std::begin(kCombiningMarks) && c <= (range - 1)->last;
+}
+
+// The byte of `base` composed with `mark`, or 0 when they do not compose
+// into a letter of the code page.
+unsigned char Composed(char32_t base, char32_t mark) {
+  for (const ComposedPair& pair : kCompositions) {
+    if (pair.base == base && pair.mark == mark) return pair.byte;
   }
-  if (base <= 0) return kDefaultChar;
-  const unsigned char byte = Table().Find(static_cast<char32_t>(base));
-  return byte != 0 ? static_cast<char>(byte) : kDefaultChar;
+  return 0;
 }
 
-char EncodeCodePoint(char32_t c) {
-  if (c == 0) return '\0';
-  const unsigned char byte = Table().Find(c);
-  return byte != 0 ? static_cast<char>(byte) : BestFit(static_cast<UChar32>(c));
-}
-
-// Reads one code point at text[i], advancing i; a lone surrogate is returned
-// as it stands (it then has no best fit).
-char32_t NextCodePoint(std::u16string_view text, std::size_t& i) {
-  const char16_t unit = text[i++];
-  if (unit >= 0xD800 && unit <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 &&
-      text[i] <= 0xDFFF) {
-    const char16_t low = text[i++];
-    return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+// Reads code points from UTF-16. A lone surrogate is returned as it stands
+// (it then has no best fit).
+class Utf16Reader {
+ public:
+  explicit Utf16Reader(std::u16string_view text) : text_(text) {}
+  bool Done() const { return i_ == text_.size(); }
+  char32_t Next() {
+    const char16_t unit = text_[i_++];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i_ < text_.size() && text_[i_] >= 0xDC00 &&
+        text_[i_] <= 0xDFFF) {
+      const char16_t low = text_[i_++];
+      return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return unit;
   }
-  return unit;
-}
 
-// Composes a base letter at text[start] with the combining marks after it
-// when the composed letter is in the code page. Returns the byte and the
-// number of units consumed, or {0, 0} when no such composition exists.
-std::pair<unsigned char, std::size_t> ComposeWithMarks(std::u16string_view text,
-                                                       std::size_t start) {
-  std::size_t end = start + 1;
-  while (end < text.size() && IsCombiningMark(text[end])) ++end;
-  if (end == start + 1) return {0, 0};
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return {0, 0};
-  const icu::UnicodeString source(false, text.data() + start,
-                                  static_cast<int32_t>(end - start));
-  const icu::UnicodeString composed = nfc->normalize(source, status);
-  if (U_FAILURE(status) || composed.length() != 1) return {0, 0};
-  const unsigned char byte = Table().Find(composed.charAt(0));
-  return byte != 0 ? std::pair{byte, end - start} : std::pair<unsigned char, std::size_t>{0, 0};
+ private:
+  std::u16string_view text_;
+  std::size_t i_ = 0;
+};
+
+// Reads code points from UTF-8. Each maximal invalid subsequence is read as
+// kInvalid, which has no best fit.
+class Utf8Reader {
+ public:
+  static constexpr char32_t kInvalid = 0xFFFFFFFF;
+  explicit Utf8Reader(std::string_view text) : text_(text) {}
+  bool Done() const { return i_ == text_.size(); }
+  char32_t Next() {
+    const std::size_t length = utf8::SequenceLength(text_, i_);
+    if (length == 0) {
+      i_ += utf8::IllFormedLength(text_, i_);
+      return kInvalid;
+    }
+    const char32_t c = utf8::DecodeSequence(text_, i_, length);
+    i_ += length;
+    return c;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t i_ = 0;
+};
+
+// Encodes what `reader` reads. A combining mark is dropped, as the system's
+// best-fit conversion drops nonspacing marks, so that a stress mark does not
+// split its word; with kCompose a mark right after a base letter first
+// composes with it when the composed letter is in the code page.
+template <typename Reader>
+std::string Encode(Reader reader, std::size_t size_hint, Composition composition) {
+  std::string out;
+  out.reserve(size_hint);
+  while (!reader.Done()) {
+    const char32_t c = reader.Next();
+    const unsigned char byte = Table().Find(c);
+    if (byte != 0 || c == 0) {
+      out.push_back(static_cast<char>(byte));
+    } else if (!IsCombiningMark(c)) {
+      out.push_back(BestFit(c));
+    } else {
+      continue;
+    }
+    if (composition == Composition::kCompose && !reader.Done()) {
+      Reader ahead = reader;
+      const char32_t next = ahead.Next();
+      const unsigned char composed = Table().Find(next) == 0 ? Composed(c, next) : 0;
+      if (composed != 0) {
+        out.back() = static_cast<char>(composed);
+        reader = ahead;
+      }
+    }
+  }
+  return out;
 }
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -150,30 +211,6 @@ void AppendUtf8(char32_t c, std::string& out) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
-}
-
-// Decodes UTF-8 to UTF-16; every maximal invalid subsequence becomes U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t length = utf8::SequenceLength(text, i);
-    if (length == 0) {
-      out.push_back(0xFFFD);
-      i += utf8::IllFormedLength(text, i);
-      continue;
-    }
-    const char32_t c = utf8::DecodeSequence(text, i, length);
-    if (c >= 0x10000) {
-      out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-    i += length;
-  }
-  return out;
 }
 
 }  // namespace
@@ -214,38 +251,11 @@ std::string ToUtf8(std::string_view text) {
 }
 
 std::string FromUtf16(std::u16string_view text, Composition composition) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (composition == Composition::kCompose) {
-      const auto [byte, consumed] = ComposeWithMarks(text, i);
-      if (consumed != 0) {
-        out.push_back(static_cast<char>(byte));
-        i += consumed;
-        continue;
-      }
-    }
-    out.push_back(EncodeCodePoint(NextCodePoint(text, i)));
-  }
-  return out;
+  return Encode(Utf16Reader(text), text.size(), composition);
 }
 
 std::string FromUtf8(std::string_view utf8, Composition composition) {
-  if (composition == Composition::kCompose) return FromUtf16(Utf8ToUtf16(utf8), composition);
-  std::string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t length = utf8::SequenceLength(utf8, i);
-    if (length == 0) {
-      out.push_back(kDefaultChar);
-      i += utf8::IllFormedLength(utf8, i);
-    } else {
-      out.push_back(EncodeCodePoint(utf8::DecodeSequence(utf8, i, length)));
-      i += length;
-    }
-  }
-  return out;
+  return Encode(Utf8Reader(utf8), utf8.size(), composition);
 }
 
 unsigned char ToLower(unsigned char byte) { return kLower[byte]; }

@@ -6,6 +6,9 @@
 // 0x98, stands for U+0098 both ways. Encoding a character outside the code page
 // gives its best-fit character where one exists (a Latin letter with a
 // diacritic becomes its base letter) and otherwise the default character '?'.
+// A combining mark (a stress mark, say) is dropped unless it composes with
+// the letter before it into a letter of the code page, so it never splits a
+// word. The best fits come from tables generated from ICU (src/text/gen).
 //
 // Every function here is pure and thread-safe.
 
@@ -29,8 +32,8 @@ std::string ToUtf8(std::string_view text);
 
 // How characters that follow a base letter are treated when encoding.
 enum class Composition {
-  kNone,     // every code point is encoded on its own
-  kCompose,  // a base letter followed by combining marks is composed first
+  kNone,     // every code point is encoded on its own, marks dropped
+  kCompose,  // a base letter followed by a combining mark is composed first
              // (е + U+0308 becomes ё), as WC_COMPOSITECHECK asks on Windows
 };
 

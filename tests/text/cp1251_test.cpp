@@ -6,6 +6,29 @@
 
 namespace {
 
+// UTF-16 to UTF-8, for feeding the same text to both encoders.
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
 TEST(Cp1251Test, EveryByteRoundTripsThroughUtf16AndUtf8) {
   std::string all;
   for (int byte = 0; byte < 256; ++byte) all.push_back(static_cast<char>(byte));
@@ -34,19 +57,41 @@ TEST(Cp1251Test, EncodesWithBestFitThenDefaultCharacter) {
       {u"中文", "??"},                 // no best fit
       {u"a\U0001F600b", "a?b"},        // a surrogate pair is one character
       {u"a\xD800" u"b", "a?b"},        // a lone surrogate
-      {u"е\u0308", "\xE5?"},           // marks stay separate unless composed
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp1251::FromUtf16(c.input), c.expected);
   }
 }
 
-TEST(Cp1251Test, ComposesBaseLettersWithMarksWhenAsked) {
+// A combining mark never splits a word: it composes with its base letter
+// into a letter of the code page when asked to, and is dropped otherwise.
+TEST(Cp1251Test, CombiningMarksComposeOrDrop) {
   using cp1251::Composition;
-  EXPECT_EQ(cp1251::FromUtf16(u"е\u0308лка", Composition::kCompose), "ёлка"_cp);
-  EXPECT_EQ(cp1251::FromUtf16(u"Е\u0308", Composition::kCompose), "Ё"_cp);
-  // No composed letter in the code page: the base letter and a default character.
-  EXPECT_EQ(cp1251::FromUtf16(u"q\u0308", Composition::kCompose), "q?");
+  struct Case {
+    std::u16string_view input;
+    std::string_view composed;  // with Composition::kCompose
+    std::string_view separate;  // with Composition::kNone
+  };
+  const Case cases[] = {
+      {u"приве\u0301т", "привет", "привет"},                   // stress marks on vowels
+      {u"мо\u0301локо\u0301 Я\u0301", "молоко Я", "молоко Я"},
+      {u"е\u0308лка", "ёлка", "елка"},                          // composes to ё
+      {u"Е\u0308Ж", "ЁЖ", "ЕЖ"},
+      {u"и\u0306од", "йод", "иод"},                              // composes to й
+      {u"е\u0308\u0301", "ё", "е"},                             // a second mark drops
+      {u"е\u0301\u0308", "е", "е"},                             // the first one blocks
+      {u"\u0301начало", "начало", "начало"},                     // a lone mark at the start
+      {u"a \u0301\u20DD b", "a  b", "a  b"},                    // marks after a space
+      {u"cafe\u0301 q\u0308 n\u0303o", "cafe q no", "cafe q no"},  // Latin with marks
+      {u"x\U0001D167y", "xy", "xy"},                             // a mark beyond the BMP
+  };
+  for (const Case& c : cases) {
+    const std::string utf8 = Utf8(c.input);
+    EXPECT_EQ(cp1251::FromUtf16(c.input, Composition::kCompose), cp1251::FromUtf8(c.composed)) << utf8;
+    EXPECT_EQ(cp1251::FromUtf8(utf8, Composition::kCompose), cp1251::FromUtf8(c.composed)) << utf8;
+    EXPECT_EQ(cp1251::FromUtf16(c.input, Composition::kNone), cp1251::FromUtf8(c.separate)) << utf8;
+    EXPECT_EQ(cp1251::FromUtf8(utf8, Composition::kNone), cp1251::FromUtf8(c.separate)) << utf8;
+  }
 }
 
 TEST(Cp1251Test, InvalidUtf8BecomesDefaultCharacters) {
