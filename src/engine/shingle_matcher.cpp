@@ -8,13 +8,9 @@
 #include <new>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "engine/udShingles.h"
 #include "text/cp1251.h"
-#include "util/huge_pages.h"
+#include "port/port.h"
 
 namespace udShingles {
 namespace {
@@ -172,7 +168,7 @@ WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterne
   // Reserving the most words a text can hold costs address space only; the
   // pages are touched as ids arrive.
   ids.reserve(text.size() / 2 + 1);
-  util::AdviseHugePages(ids.data(), ids.capacity() * sizeof(WordId));
+  port::AdviseHugePages(ids.data(), ids.capacity() * sizeof(WordId));
   std::string word(64, '\0');
   std::size_t length = 0;
   const auto finish_word = [&] {
@@ -234,10 +230,10 @@ class WindowHasher {
   std::uint64_t top_power_;
 };
 
-// A zeroed array of 64-bit slots for a table that outgrows the caches. On
-// Linux a large one is mapped straight from the system, which hands out
-// zeroed pages, and asks for huge pages: the table is probed at random, and
-// with ordinary pages nearly every probe would also miss the address cache.
+// A zeroed array of 64-bit slots for a table that outgrows the caches. A
+// large one comes straight from the system, which hands out zeroed pages,
+// with huge pages asked for: the table is probed at random, and with
+// ordinary pages nearly every probe would also miss the address cache.
 class SlotArray {
  public:
   explicit SlotArray(std::size_t count) : count_(count), slots_(Allocate(count)) {}
@@ -253,27 +249,20 @@ class SlotArray {
   struct Release {
     std::size_t bytes;  // 0 for memory from the C++ heap
     void operator()(std::uint64_t* slots) const {
-#if defined(__linux__)
       if (bytes != 0) {
-        munmap(slots, bytes);
-        return;
+        port::FreePages(slots, bytes);
+      } else {
+        delete[] slots;
       }
-#endif
-      delete[] slots;
     }
   };
   using Slots = std::unique_ptr<std::uint64_t[], Release>;
 
   static Slots Allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(std::uint64_t);
-#if defined(__linux__)
-    if (bytes >= util::kHugePageWorthy) {
-      void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (mapped == MAP_FAILED) throw std::bad_alloc();
-      util::AdviseHugePages(mapped, bytes);
-      return Slots(static_cast<std::uint64_t*>(mapped), Release{bytes});
+    if (bytes >= port::kHugePageWorthy) {
+      return Slots(static_cast<std::uint64_t*>(port::AllocatePages(bytes)), Release{bytes});
     }
-#endif
     return Slots(new std::uint64_t[count](), Release{0});
   }
 
@@ -321,15 +310,7 @@ class WindowSet {
 
   // Asks memory for the slot where a Find or Insert of `hash` starts.
   void Prefetch(std::uint64_t hash) const {
-    const std::uint64_t* slot = slots_.data() + SlotOf(hash);
-#if defined(__GNUC__) && defined(__x86_64__)
-    // GCC 12 drops __builtin_prefetch in this loop as dead code.
-    asm volatile("prefetcht0 %0" : : "m"(*slot));
-#elif defined(__GNUC__)
-    __builtin_prefetch(slot);
-#else
-    (void)slot;
-#endif
+    port::Prefetch(slots_.data() + SlotOf(hash));
   }
 
  private:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "text/cp1251.h"
-#include "util/huge_pages.h"
+#include "port/port.h"
 
 namespace html {
 
@@ -62,7 +62,7 @@ class Arena {
       std::longjmp(failure_, 1);
     }
     used_ += size;
-    util::AdviseHugePages(block, size);
+    port::AdviseHugePages(block, size);
     return static_cast<char*>(block);
   }
 
