@@ -1,6 +1,15 @@
 # Shared helpers for the project's CMake files.
 
 find_package(GTest QUIET)
+# A cross build has no GoogleTest for its target: it builds one from the
+# source that Debian's googletest package installs.
+set(VARNOLT_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+if(NOT GTest_FOUND AND CMAKE_CROSSCOMPILING AND VARNOLT_BUILD_TESTS
+   AND EXISTS ${VARNOLT_GTEST_SOURCE}/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  # Its CMake file names the targets GTest::gtest, GTest::gmock and so on.
+  add_subdirectory(${VARNOLT_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+endif()
 
 # varnolt_add_test(NAME SOURCES src... LIBS lib... [ENV var=value...] [LABELS label...])
 # Builds one GoogleTest executable and registers it with CTest under NAME.
