@@ -14,6 +14,13 @@
 
 namespace {
 
+// A build without the HTML parser offers no HTML step, and says why.
+void DisableHtmlOption(QCheckBox& option) {
+  option.setChecked(false);
+  option.setEnabled(false);
+  option.setToolTip(QString::fromUtf8(html::kCannotRemoveHtml));
+}
+
 constexpr char kCaption[] =
     "Varnolt v1.1 - программа для сравнения двух текстов глазами поисковиков";
 constexpr char kTooShort[] =
@@ -97,6 +104,7 @@ void Tmainform::BindControls() {
   GroupBox8 = Take<QGroupBox>(c, "GroupBox8");
   Label3 = Take<QLabel>(c, "Label3");
   bHTML = Take<QCheckBox>(c, "bHTML");
+  if (!html::kCanRemoveHtml) DisableHtmlOption(*bHTML);
 
   // Not controls on the window's face: the open dialog keeps Qt's defaults
   // (no filter, no title, the current folder) and the menu belongs to Memo1.

@@ -24,6 +24,11 @@ class HtmlError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether this build can remove HTML. A build without the HTML parser (gumbo)
+// still has the functions below, and they throw HtmlError(kCannotRemoveHtml).
+inline constexpr bool kCanRemoveHtml = VARNOLT_CAN_REMOVE_HTML != 0;
+inline constexpr char kCannotRemoveHtml[] = "This build cannot remove HTML; use --no-html.";
+
 // Returns the inner text of the body of `source` as a Text: characters that
 // Windows-1251 lacks become their best-fit character or '?'. A document
 // without a body (a frameset) gives the empty Text.
