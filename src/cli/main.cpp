@@ -7,6 +7,7 @@
 
 #include "cli/run.h"
 #include "html/html_to_text.h"
+#include "port/command_line.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::vector<std::string> args = port::Utf8Arguments(argc, argv);
   const html::GumboHtmlConverter html;
   return cli::Main(args, html, {std::cin, std::cout, std::cerr});
 }

@@ -1,4 +1,5 @@
 #include "port/port.h"
+#include "port/command_line.h"
 
 #include <sys/mman.h>
 
@@ -29,5 +30,9 @@ void* AllocatePages(std::size_t bytes) {
 }
 
 void FreePages(void* memory, std::size_t bytes) { munmap(memory, bytes); }
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
 
 }  // namespace port

@@ -1,6 +1,8 @@
 #include "port/port.h"
+#include "port/command_line.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <new>
 
@@ -17,5 +19,30 @@ void* AllocatePages(std::size_t bytes) {
 }
 
 void FreePages(void* memory, std::size_t) { VirtualFree(memory, 0, MEM_RELEASE); }
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (size <= 1) return {};
+  std::string out(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
+  out.pop_back();  // the terminating zero
+  return out;
+}
+
+}  // namespace
+
+// argv holds the arguments in the ANSI code page, with '?' for what it lacks;
+// the system's own command line is UTF-16 and loses nothing.
+std::vector<std::string> Utf8Arguments(int, char**) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) throw std::bad_alloc();
+  std::vector<std::string> args;
+  for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return args;
+}
 
 }  // namespace port
