@@ -2,7 +2,6 @@
 // the worked examples, file encodings, output formats, errors and exit codes.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "engine/percent.h"
 #include "scratch_dir.h"
+#include "support/process.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -23,33 +23,12 @@ struct Result {
   std::string err;
 };
 
-std::string ShellQuoted(const std::string& arg) {
-  std::string quoted = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      quoted += "'\\''";
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "'";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ToolTest : public testing::Test {
  protected:
   Result Tool(const std::vector<std::string>& args) {
-    std::string command = ShellQuoted(VARNOLT_CLI);
-    for (const std::string& arg : args) command += ' ' + ShellQuoted(arg);
-    command += " </dev/null >" + ShellQuoted(dir_.Path("stdout")) + " 2>" +
-               ShellQuoted(dir_.Path("stderr"));
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status)) << command;
-    return {WEXITSTATUS(status), ReadFile(dir_.Path("stdout")), ReadFile(dir_.Path("stderr"))};
+    const test_support::ProcessResult run = test_support::RunProcess(VARNOLT_CLI, args);
+    EXPECT_NE(run.exit_code, -1);
+    return {run.exit_code, run.out, run.err};
   }
 
   // Writes a text given in UTF-8 as a Windows-1251 file.
@@ -148,6 +127,9 @@ TEST_F(ToolTest, UnreadableFileFailsWithItsName) {
 }
 
 TEST_F(ToolTest, JsonGivesTheFiguresAndEscapesPaths) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows file name cannot hold a quote or a tab";
+#endif
   const std::string left = WriteCp1251("left", kMotherLeft);
   const std::string right = WriteCp1251("r\"i\\ght\tпуть", kMotherRight);
   const std::string escaped_right = dir_.Path("r\\\"i\\\\ght\\u0009путь");
