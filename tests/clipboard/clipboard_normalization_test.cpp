@@ -106,10 +106,11 @@ TEST(NormalizeClipboardTextTest, RefusedSizeQueryRaisesAssertion) {
     NormalizeClipboardText(fake);
     FAIL() << "no error";
   } catch (const AssertionError& error) {
+    // GoogleTest's regular expressions on Windows know no brackets.
     EXPECT_THAT(error.what(),
-                ::testing::MatchesRegex("NewSize must not be zero! "
-                                        "\\(clipboard_normalization\\.cpp, "
-                                        "line [0-9]+\\)"));
+                ::testing::AllOf(::testing::StartsWith("NewSize must not be zero! "
+                                                       "(clipboard_normalization.cpp, line "),
+                                 ::testing::EndsWith(")")));
   }
   EXPECT_EQ(fake.contents(), before);
   ExpectLeftClean(fake);
