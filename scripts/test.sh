@@ -45,4 +45,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
   grep -E '^(Done|stat::number_of_executed_units)' "$log" || tail -n 2 "$log"
   rm -rf "$corpus"
 done
+
+echo "== Windows (mingw-w64 cross build, tests under Wine)"
+scripts/test_windows.sh
+
 echo "All tests passed."
