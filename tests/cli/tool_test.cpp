@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/percent.h"
 #include "scratch_dir.h"
 #include "text/cp1251.h"
 
@@ -163,15 +162,13 @@ TEST_F(ToolTest, JsonGivesTheFiguresAndEscapesPaths) {
 TEST_F(ToolTest, ShingleLengthsBelowOneFindEveryWindow) {
   const std::string left = WriteCp1251("left", "a b c d e f g");
   const std::string right = WriteCp1251("right", "x");
-  EXPECT_EQ(Tool({"--no-html", "-L", "0", left, right}).out,
-            std::to_string(udShingles::ExtendedPercent(7, 7)) + "\n");
+  EXPECT_EQ(Tool({"--no-html", "-L", "0", left, right}).out, "100\n");
   // N = 7 + 2^31 windows, none of them formed.
-  const std::uint64_t n = 7 + (std::uint64_t{1} << 31);
   const Result result = Tool({"--json", "--no-html", "-L", "-2147483648", left, right});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::string figures = "\"percent\":" + std::to_string(udShingles::ExtendedPercent(n, n)) +
-                              ",\"shingle_length\":-2147483648,\"left_shingles\":" +
-                              std::to_string(n) + ",\"found\":" + std::to_string(n) + "}\n";
+  const std::string figures =
+      "\"percent\":100,\"shingle_length\":-2147483648,"
+      "\"left_shingles\":2147483655,\"found\":2147483655}\n";
   EXPECT_TRUE(result.out.ends_with(figures)) << result.out;
 }
 
