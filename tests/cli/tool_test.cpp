@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -56,7 +56,7 @@ class ToolTest : public testing::Test {
     return dir_.Write(name, cp1251::FromUtf8(utf8));
   }
 
-  cli_test::ScratchDir dir_;
+  test_support::ScratchDir dir_;
 };
 
 const char kMotherLeft[] = "Мама мыла раму утром, а папа читал газету.";

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "support/cp1251_literals.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -55,13 +54,10 @@ TEST(TextFileTest, MakesEveryLineBreakCrLfAndEndsAtTheFirstZero) {
 }
 
 TEST(TextFileTest, ReadsWholeFilesAndReportsWhyOneCannotBeOpened) {
-  const auto folder = std::filesystem::temp_directory_path() / "varnolt_text_file_test";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "sample.txt").string();
-  std::ofstream(path, std::ios::binary) << "one\ntwo";
-  EXPECT_EQ(textfile::Load(path), "one\r\ntwo");
+  const test_support::ScratchDir folder;
+  EXPECT_EQ(textfile::Load(folder.Write("sample.txt", "one\ntwo")), "one\r\ntwo");
 
-  const std::string missing = (folder / "missing.txt").string();
+  const std::string missing = folder.Path("missing.txt");
   try {
     textfile::ReadBytes(missing);
     FAIL() << "no error for a missing file";
@@ -70,8 +66,7 @@ TEST(TextFileTest, ReadsWholeFilesAndReportsWhyOneCannotBeOpened) {
               "Cannot open file \"" + missing + "\". No such file or directory");
     EXPECT_EQ(error.path(), missing);
   }
-  EXPECT_THROW(textfile::ReadBytes(folder.string()), textfile::FileError);
-  std::filesystem::remove_all(folder);
+  EXPECT_THROW(textfile::ReadBytes(folder.Path(".")), textfile::FileError);
 }
 
 }  // namespace
