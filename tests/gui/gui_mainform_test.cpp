@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <memory>
+#include <utility>
 
 #include "app/main.h"
 #include "html/html_to_text.h"
@@ -108,9 +109,21 @@ class MainFormTest : public QObject {
     QCOMPARE(f.font().pixelSize(), 13);
     QCOMPARE(f.bGo->font().pixelSize(), 19);
     QCOMPARE(f.Image1->image().size(), QSize(468, 62));
-    for (QObject* component : std::initializer_list<QObject*>{f.GroupBox1, f.Splitter1, f.eShLen, f.s1,
-                                                             f.OpenDialog1, f.PopupMenu1, f.N1, f.N2}) {
-      QVERIFY(!component->objectName().isEmpty());
+    // Every control bears its designer name.
+    const std::pair<QObject*, const char*> names[] = {
+        {&f, "mainform"}, {f.Box, "Box"},
+        {f.GroupBox1, "GroupBox1"}, {f.GroupBox2, "GroupBox2"}, {f.GroupBox3, "GroupBox3"},
+        {f.GroupBox4, "GroupBox4"}, {f.GroupBox5, "GroupBox5"}, {f.GroupBox6, "GroupBox6"},
+        {f.GroupBox7, "GroupBox7"}, {f.GroupBox8, "GroupBox8"},
+        {f.Memo1, "Memo1"}, {f.Memo2, "Memo2"}, {f.Splitter1, "Splitter1"},
+        {f.bLoad1, "bLoad1"}, {f.bLoad2, "bLoad2"}, {f.bGo, "bGo"}, {f.bHide, "bHide"},
+        {f.bStops, "bStops"}, {f.bLemma, "bLemma"}, {f.bHTML, "bHTML"},
+        {f.eShLen, "eShLen"}, {f.sShLen, "sShLen"}, {f.s1, "s1"},
+        {f.Label1, "Label1"}, {f.Label2, "Label2"}, {f.Label3, "Label3"}, {f.Image1, "Image1"},
+        {f.OpenDialog1, "OpenDialog1"}, {f.PopupMenu1, "PopupMenu1"}, {f.N1, "N1"}, {f.N2, "N2"},
+    };
+    for (const auto& [component, name] : names) {
+      QCOMPARE(component->objectName(), QString(name));
     }
 
     // Tab order from the initial focus; the hidden panel's button is skipped.
