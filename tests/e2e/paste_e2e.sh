@@ -48,18 +48,33 @@ find_window() {
 window=
 wait_for find_window || fail "no window captioned: $caption"
 
+# No window manager here: give the window the input focus, then click into
+# the left pane (at 200,250 of the window) so that the pane has the keys.
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 200 250 click 1
+
+# The pane shows that it has the keys by copying a typed probe letter: type
+# it and copy the pane's whole text until the clipboard holds the probe. The
+# probe stays selected, so the paste below replaces it.
+probe_copied() { [[ "$(clipboard)" =~ ^x+$ ]]; }
+pane_has_keys() {
+  for _ in $(seq 50); do
+    xdotool key x ctrl+a ctrl+c
+    for _ in $(seq 5); do
+      if probe_copied; then return 0; fi
+      sleep 0.1
+    done
+  done
+  return 1
+}
+pane_has_keys || fail "the left pane did not get the keys after the click"
+
 # xclip serves the text until another client takes the clipboard over.
 printf '%s' "$offered" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
 xclip_pid=$!
 pids+=("$xclip_pid")
 offered_now() { [[ "$(clipboard)" == "$offered" ]]; }
 wait_for offered_now || fail "xclip did not take the clipboard"
-
-# No window manager here: give the window the input focus, then click into
-# the left pane (at 200,250 of the window) so that the pane has the keys.
-xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 200 250 click 1
-sleep 0.3
 xdotool key ctrl+v
 
 xclip_done() { ! kill -0 "$xclip_pid" 2>/dev/null; }
