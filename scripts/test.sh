@@ -50,6 +50,11 @@ stage_sanitizers() {
 fuzz_limits=(-timeout=20 -rss_limit_mb=4096)
 fuzz_artifacts=build-fuzz/artifacts
 
+# What a failed run said, without libFuzzer's progress lines.
+fuzz_failure() {
+  grep -vE '^#[0-9]+[[:space:]]' "$1" | tail -n 60
+}
+
 # The fuzz targets' names, from their sources: fuzz/<name>_fuzz.cpp.
 fuzz_names() {
   for source in fuzz/*_fuzz.cpp; do
@@ -73,11 +78,16 @@ replay() {
     return 1
   fi
   if ! "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" "${inputs[@]}" >"$log" 2>&1; then
-    tail -n 40 "$log"
+    fuzz_failure "$log"
     echo "fuzz_$name failed on a stored input (log: $log)"
     return 1
   fi
   echo "-- $name: replayed ${#inputs[@]} stored inputs"
+}
+
+# The edges covered (libFuzzer's "cov:") at a run's INITED or DONE line.
+edges_at() {
+  grep -E "^#[0-9]+[[:space:]]+$1" "$2" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || true
 }
 
 # Explores from the stored inputs and what earlier runs found (kept in
@@ -91,18 +101,19 @@ explore() {
       -max_total_time="$fuzz_seconds" -print_final_stats=1 \
       -artifact_prefix="$fuzz_artifacts/$name/" \
       "$corpus" "fuzz/corpus/$name" "fuzz/regressions/$name" >"$log" 2>&1; then
-    tail -n 40 "$log"
-    echo "fuzz_$name broke on a new input: $(grep -o 'Test unit written to .*' "$log" || echo "see $log")"
-    echo "Keep it as a regression: copy it into fuzz/regressions/$name/ under a name that says the fault."
+    fuzz_failure "$log"
+    local written
+    written=$(grep -oE 'Test unit written to .*' "$log" || echo "see $log")
+    echo "fuzz_$name broke on a new input ($written)."
+    echo "Keep it: copy it into fuzz/regressions/$name/ under a name that says the fault."
     return 1
   fi
-  # libFuzzer's "cov:" counts the instrumented edges reached, "ft:" its finer features.
-  local start end runs
-  start=$(grep -E '^#[0-9]+[[:space:]]+INITED' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
-  end=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
+  local before after runs
+  before=$(edges_at INITED "$log")
+  after=$(edges_at DONE "$log")
   runs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
-  echo "-- $name: ${runs:-?} inputs in ${fuzz_seconds} s; coverage from the stored inputs" \
-       "${start:-?}, after exploring ${end:-?}"
+  echo "-- $name: ${runs:-?} inputs in ${fuzz_seconds} s; edges covered: ${before:-?} by the" \
+       "stored and earlier inputs, ${after:-?} after exploring"
 }
 
 stage_fuzz() {
@@ -118,8 +129,19 @@ stage_fuzz() {
       [[ -d $folder ]] || { echo "fuzz_$name needs the folder $folder"; return 1; }
     done
   done
-  for name in "${names[@]}"; do replay "$name"; done
-  for name in "${names[@]}"; do explore "$name"; done
+  # Every target runs even when an earlier one failed, so that one known
+  # fault does not hide another.
+  local failed=()
+  for name in "${names[@]}"; do
+    if ! replay "$name"; then failed+=("$name"); fi
+  done
+  for name in "${names[@]}"; do
+    if [[ " ${failed[*]} " != *" $name "* ]] && ! explore "$name"; then failed+=("$name"); fi
+  done
+  if [[ ${#failed[@]} -gt 0 ]]; then
+    echo "Fuzz targets that failed: ${failed[*]}"
+    return 1
+  fi
 }
 
 stage_unit_tests
