@@ -45,4 +45,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
   grep -E '^(Done|stat::number_of_executed_units)' "$log" || tail -n 2 "$log"
   rm -rf "$corpus"
 done
+
+echo "== Debian package (build, lintian, contents, installed tree)"
+scripts/test_package.sh build-package
+
 echo "All tests passed."
