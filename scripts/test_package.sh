@@ -4,8 +4,8 @@
 # error, the package holds exactly the expected files, its dependencies were
 # computed and can be met, and the installed tree works: varnolt-cli runs and
 # tells the version, the desktop entry and the AppStream metadata validate,
-# every icon has the size its folder names, every place that tells the
-# version tells the same one.
+# every icon has the size its folder names, and every place that tells the
+# version (the window's caption in major.minor) tells the same one.
 # Usage: scripts/test_package.sh [BUILD_DIR]   (default build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,8 +24,12 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)"
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$dir/CMakeCache.txt")
-[[ -n "$version" ]] || fail "no project version in $dir/CMakeCache.txt"
+# What the build was told the release is, as the programs were.
+release_header=$dir/generated/varnolt_release.h
+release() { sed -n "s/^#define $1 \"\(.*\)\"$/\1/p" "$release_header"; }
+version=$(release VARNOLT_VERSION)
+app_id=$(release VARNOLT_APP_ID)
+[[ -n "$version" && -n "$app_id" ]] || fail "no version or desktop id in $release_header"
 deb=$dir/varnolt_${version}_$(dpkg --print-architecture).deb
 rm -f "$dir"/varnolt_*.deb
 (cd "$dir" && cpack -G DEB >/dev/null)
@@ -36,7 +40,6 @@ echo "-- lintian"
 lintian --allow-root --fail-on error "$deb"
 
 echo "-- contents"
-app_id=example.varnolt.Varnolt
 expected=(
   usr/bin/varnolt
   usr/bin/varnolt-cli
@@ -86,6 +89,8 @@ for icon in "$root"/usr/share/icons/hicolor/*/apps/varnolt.png; do
   [[ $(identify -format '%wx%h' "$icon") == "$folder" ]] || fail "$icon is not $folder"
 done
 
+grep -qaF "Varnolt v${version%.*} - " "$root/usr/bin/varnolt" ||
+  fail "the window's caption does not show version ${version%.*}"
 grep -q "<release version=\"$version\"" "$root/usr/share/metainfo/$app_id.metainfo.xml" ||
   fail "the metainfo's release is not $version"
 zcat "$root/usr/share/doc/varnolt/changelog.gz" | head -n 1 | grep -qF "varnolt ($version)" ||
