@@ -10,6 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth xclip xdotool x11-utils imagemagick
   fonts-dejavu-core fonts-paratype
+  dpkg-dev help2man lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -144,6 +144,11 @@ stage_fuzz() {
   fi
 }
 
+stage_package() {
+  echo "== Debian package (build, lintian, contents, installed tree)"
+  scripts/test_package.sh build-package
+}
+
 stage_unit_tests
 if $quick; then
   echo "The tests in build/ passed (quick run: no sanitizer or fuzz stages)."
@@ -151,4 +156,5 @@ if $quick; then
 fi
 stage_sanitizers
 stage_fuzz
+stage_package
 echo "All tests passed."

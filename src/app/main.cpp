@@ -11,11 +11,12 @@
 #include "app/pane_text.h"
 #include "clipboard/clipboard_normalization.h"
 #include "html/html_to_text.h"
+#include "varnolt_release.h"
 
 namespace {
 
 constexpr char kCaption[] =
-    "Varnolt v1.1 - программа для сравнения двух текстов глазами поисковиков";
+    "Varnolt v" VARNOLT_VERSION_SHORT " - программа для сравнения двух текстов глазами поисковиков";
 constexpr char kTooShort[] =
     "Необходимо загрузить тексты для сравнения, где количество слов в тексте не "
     "менее длины шингла (5-10 слов).";

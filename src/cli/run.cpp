@@ -10,6 +10,7 @@
 #include "text/cp1251.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
+#include "varnolt_release.h"
 
 namespace cli {
 namespace {
