@@ -181,6 +181,7 @@ TEST_F(ToolTest, ShowWordsListsEachFilesComparedWords) {
   const Result result = Tool({"--show", "words", "--no-html", "--stop-words", left, right});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "мам\nмыл\nрам\nутр\nа\nпап\nчит\nгаз\n\nки\nлес\n");
+  EXPECT_EQ(Tool({"--show", "words", "--no-html", right}).out, "ки\nв\nв\nлес\n");
 
   const std::string mixed = WriteCp1251("mixed", "e-mail don't A+B 2010г. snake_case Ёлка");
   EXPECT_EQ(Tool({"--show", "words", "--no-html", "--no-truncate", mixed, mixed}).out,
