@@ -2,6 +2,10 @@
 // them: the file's bytes are read whole, Unicode files are recognised and
 // encoded to Windows-1251, every line break becomes CR LF, and the text ends at
 // its first zero byte. Files are opened read-only and never written.
+//
+// Only regular files are read: a named pipe, a socket or a device could make
+// the read wait for ever or never end, so it is refused before anything is
+// read from it.
 
 #ifndef VARNOLT_TEXT_TEXT_FILE_H_
 #define VARNOLT_TEXT_TEXT_FILE_H_
@@ -36,8 +40,9 @@ class FileError : public std::runtime_error {
 // The reason given for a file that does not fit in memory.
 inline constexpr char kTooLarge[] = "The file is too large to hold in memory.";
 
-// Reads the whole file. Throws FileError when it cannot be opened (missing, a
-// directory, no permission), read, or held in memory.
+// Reads the whole file. Throws FileError when it cannot be opened (missing, no
+// permission, not a regular file), read, or held in memory. Opening never
+// waits, not even on a named pipe.
 std::string ReadBytes(const std::string& path);
 
 // Turns a file's bytes into a Text: decoding as `encoding` says, then CR LF

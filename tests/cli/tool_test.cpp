@@ -2,6 +2,7 @@
 // the worked examples, file encodings, output formats, errors and exit codes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -42,10 +43,14 @@ std::string ReadFile(const std::string& path) {
 
 class ToolTest : public testing::Test {
  protected:
-  Result Tool(const std::vector<std::string>& args) {
-    std::string command = ShellQuoted(VARNOLT_CLI);
+  // Runs the tool on `args` with standard input as `input` says (a shell
+  // redirection), after the shell commands in `setup`.
+  Result Tool(const std::vector<std::string>& args, const std::string& input = "</dev/null",
+              const std::string& setup = "") {
+    // A tool that blocks is killed, so the test fails instead of hanging.
+    std::string command = setup + "exec timeout 60 " + ShellQuoted(VARNOLT_CLI);
     for (const std::string& arg : args) command += ' ' + ShellQuoted(arg);
-    command += " </dev/null >" + ShellQuoted(dir_.Path("stdout")) + " 2>" +
+    command += ' ' + input + " >" + ShellQuoted(dir_.Path("stdout")) + " 2>" +
                ShellQuoted(dir_.Path("stderr"));
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status)) << command;
@@ -122,6 +127,27 @@ TEST_F(ToolTest, UnicodeFilesReadAsTheSameText) {
   }
   const std::string utf8 = dir_.Path("utf8");
   EXPECT_EQ(Tool({"--no-html", "--encoding", "cp1251", utf8, cp1251}).out, "0\n");
+}
+
+TEST_F(ToolTest, OnlyRegularFilesAreReadAndStandardInputMayBeAPipe) {
+  const std::string file = WriteCp1251("file", kMotherLeft);
+  const std::string fifo = dir_.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } refused[] = {
+      {fifo, "It is a named pipe, not a regular file."},
+      {"/dev/zero", "It is a device, not a regular file."},
+  };
+  for (const auto& c : refused) {
+    const Result result = Tool({"--no-html", file, c.path});
+    EXPECT_EQ(result.status, 1) << c.path;
+    EXPECT_EQ(result.err, "varnolt-cli: " + c.path + ": " + c.reason + "\n");
+  }
+  const Result piped = Tool({"--no-html", "-L", "3", "-", file}, "",
+                            "printf '%s' " + ShellQuoted(cp1251::FromUtf8(kMotherRight)) + " | ");
+  EXPECT_EQ(piped.out, "40\n") << piped.err;
 }
 
 TEST_F(ToolTest, BatchPrintsOneLinePerRightAndGoesOnAfterAFailure) {

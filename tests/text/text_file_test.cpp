@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "cli/scratch_dir.h"
 #include "support/cp1251_literals.h"
 
 namespace {
@@ -55,13 +63,11 @@ TEST(TextFileTest, MakesEveryLineBreakCrLfAndEndsAtTheFirstZero) {
 }
 
 TEST(TextFileTest, ReadsWholeFilesAndReportsWhyOneCannotBeOpened) {
-  const auto folder = std::filesystem::temp_directory_path() / "varnolt_text_file_test";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "sample.txt").string();
-  std::ofstream(path, std::ios::binary) << "one\ntwo";
+  const cli_test::ScratchDir dir;
+  const std::string path = dir.Write("sample.txt", "one\ntwo");
   EXPECT_EQ(textfile::Load(path), "one\r\ntwo");
 
-  const std::string missing = (folder / "missing.txt").string();
+  const std::string missing = dir.Path("missing.txt");
   try {
     textfile::ReadBytes(missing);
     FAIL() << "no error for a missing file";
@@ -70,8 +76,60 @@ TEST(TextFileTest, ReadsWholeFilesAndReportsWhyOneCannotBeOpened) {
               "Cannot open file \"" + missing + "\". No such file or directory");
     EXPECT_EQ(error.path(), missing);
   }
-  EXPECT_THROW(textfile::ReadBytes(folder.string()), textfile::FileError);
-  std::filesystem::remove_all(folder);
+}
+
+#if defined(__linux__)
+TEST(TextFileTest, ReadsFilesWhoseSizeIsNotKnownInAdvance) {
+  // The system gives the size of these as 0.
+  EXPECT_NE(textfile::ReadBytes("/proc/self/status").find("Name:"), std::string::npos);
+}
+#endif
+
+// The message of the error that reading `path` raises. The read runs on a
+// thread of its own, so that one which blocks fails the test instead of
+// hanging it.
+std::string ReadError(const std::string& path) {
+  std::packaged_task<std::string()> read([path]() -> std::string {
+    try {
+      return "read " + std::to_string(textfile::ReadBytes(path).size()) + " bytes";
+    } catch (const textfile::FileError& error) {
+      return error.what();
+    }
+  });
+  std::future<std::string> result = read.get_future();
+  std::thread(std::move(read)).detach();
+  if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    return "still reading after 10 seconds";
+  }
+  return result.get();
+}
+
+TEST(TextFileTest, RefusesWhatCannotBeReadToAnEnd) {
+  const cli_test::ScratchDir dir;
+  const std::string fifo = dir.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  const std::string socket_path = dir.Path("socket");
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {fifo, "It is a named pipe, not a regular file."},
+      {socket_path, "It is a socket, not a regular file."},
+      {"/dev/zero", "It is a device, not a regular file."},
+      {dir.Path(""), "It is a folder, not a file."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadError(c.path), "Cannot open file \"" + c.path + "\". " + c.reason);
+  }
+  ::close(listener);
 }
 
 }  // namespace
