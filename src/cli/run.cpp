@@ -6,6 +6,7 @@
 #include <iterator>
 #include <ostream>
 #include <optional>
+#include <utility>
 
 #include "text/cp1251.h"
 #include "text/text_file.h"
@@ -82,14 +83,26 @@ class TextSource {
 
  private:
   Text Load(const std::string& path) {
-    if (path != kStandardInput) return textfile::Load(path, args_.encoding);
+    if (path != kStandardInput) return Noted(path, textfile::LoadDecoded(path, args_.encoding));
     if (!standard_input_) {
       std::string bytes{std::istreambuf_iterator<char>(streams_.in),
                         std::istreambuf_iterator<char>()};
       if (streams_.in.bad()) throw textfile::FileError(path, "Cannot read standard input.");
-      standard_input_ = textfile::DecodeBytes(bytes, args_.encoding);
+      standard_input_ = Noted(path, textfile::Decode(bytes, args_.encoding));
     }
     return *standard_input_;
+  }
+
+  // A file read as UTF-8 although parts of it are not says so, since those
+  // parts became '?' and the user may have meant another encoding.
+  Text Noted(const std::string& path, textfile::Decoded decoded) {
+    const textfile::Utf8Evidence& evidence = decoded.evidence;
+    if (evidence.IsUtf8() && evidence.malformed > 0) {
+      streams_.err << kProgram << ": " << path << ": read as UTF-8; " << evidence.malformed
+                   << (evidence.malformed == 1 ? " malformed sequence" : " malformed sequences")
+                   << " read as '?'\n";
+    }
+    return std::move(decoded.text);
   }
 
   void Fail(const std::string& path, std::string_view reason) {

@@ -30,7 +30,9 @@ struct Streams {
 
 // Runs what `args` asks for and returns the exit status. A file that fails
 // prints "varnolt-cli: PATH: REASON" on `err`; the other files are still
-// handled. `html` does the HTML step unless --no-html is given.
+// handled. A file read as UTF-8 in spite of malformed sequences says so on
+// `err` and counts as read. `html` does the HTML step unless --no-html is
+// given.
 int Run(const Arguments& args, const udShingles::HtmlConverter& html, Streams streams);
 
 // ParseArguments and Run together, with --help, --version and usage errors

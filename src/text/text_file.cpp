@@ -116,18 +116,6 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
 
-// True when `bytes` is valid UTF-8 holding at least one multi-byte sequence.
-bool LooksLikeUtf8(std::string_view bytes) {
-  bool multi_byte = false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8::SequenceLength(bytes, i);
-    if (length == 0) return false;
-    multi_byte |= length > 1;
-    i += length;
-  }
-  return multi_byte;
-}
-
 std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
   std::u16string units(bytes.size() / 2, u'\0');
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -147,20 +135,12 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-bool IsUnicode(std::string_view bytes, Encoding encoding) {
-  switch (encoding) {
-    case Encoding::kCp1251:
-      return false;
-    case Encoding::kUtf8:
-      return true;
-    case Encoding::kAuto:
-      break;
-  }
+bool HasByteOrderMark(std::string_view bytes) {
   return StartsWith(bytes, kUtf8Bom) || StartsWith(bytes, kUtf16LeBom) ||
-         StartsWith(bytes, kUtf16BeBom) || LooksLikeUtf8(bytes);
+         StartsWith(bytes, kUtf16BeBom);
 }
 
-// Encodes a Unicode file's text to Windows-1251. REQUIRES: IsUnicode.
+// Encodes a Unicode file's text to Windows-1251.
 std::string DecodeUnicode(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::kAuto && StartsWith(bytes, kUtf16LeBom)) {
     return cp1251::FromUtf16(DecodeUtf16(bytes.substr(2), false), kComposition);
@@ -198,6 +178,22 @@ std::string ReadBytes(const std::string& path) {
   return bytes;
 }
 
+Utf8Evidence WeighUtf8(std::string_view bytes) {
+  Utf8Evidence evidence;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+    } else if (const std::size_t length = utf8::SequenceLength(bytes, i); length > 0) {
+      ++evidence.well_formed;
+      i += length;
+    } else {
+      ++evidence.malformed;
+      i += utf8::IllFormedLength(bytes, i);
+    }
+  }
+  return evidence;
+}
+
 std::string NormalizeLineBreaks(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 16);
@@ -216,16 +212,35 @@ std::string NormalizeLineBreaks(std::string_view text) {
   return out;
 }
 
-std::string DecodeBytes(std::string_view bytes, Encoding encoding) {
+Decoded Decode(std::string_view bytes, Encoding encoding) {
   // Up to the first zero byte; cutting before the line breaks are made gives
   // the same text with less work.
   const auto up_to_zero = [](std::string_view text) { return text.substr(0, text.find('\0')); };
-  if (IsUnicode(bytes, encoding)) return NormalizeLineBreaks(up_to_zero(DecodeUnicode(bytes, encoding)));
-  return NormalizeLineBreaks(up_to_zero(bytes));
+  Decoded decoded;
+  bool unicode = encoding == Encoding::kUtf8;
+  if (encoding == Encoding::kAuto) {
+    unicode = HasByteOrderMark(bytes);
+    if (!unicode) {
+      decoded.evidence = WeighUtf8(bytes);
+      unicode = decoded.evidence.IsUtf8();
+    }
+  }
+  decoded.text = unicode ? NormalizeLineBreaks(up_to_zero(DecodeUnicode(bytes, encoding)))
+                         : NormalizeLineBreaks(up_to_zero(bytes));
+  return decoded;
+}
+
+std::string DecodeBytes(std::string_view bytes, Encoding encoding) {
+  return Decode(bytes, encoding).text;
+}
+
+Decoded LoadDecoded(const std::string& path, Encoding encoding) {
+  const std::string bytes = ReadBytes(path);
+  return TooLargeAsFileError(path, [&bytes, encoding] { return Decode(bytes, encoding); });
 }
 
 std::string Load(const std::string& path, Encoding encoding) {
-  return DecodeBytes(ReadBytes(path), encoding);
+  return LoadDecoded(path, encoding).text;
 }
 
 }  // namespace textfile

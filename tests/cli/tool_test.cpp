@@ -129,6 +129,19 @@ TEST_F(ToolTest, UnicodeFilesReadAsTheSameText) {
   EXPECT_EQ(Tool({"--no-html", "--encoding", "cp1251", utf8, cp1251}).out, "0\n");
 }
 
+TEST_F(ToolTest, DamagedUtf8IsReadAsUtf8AndSaysSo) {
+  const std::string text = "Съешь же ещё этих мягких французских булок, да выпей чаю";
+  const std::string clean = WriteCp1251("clean", text);
+  // The last word is in no shingle, so the cut costs nothing.
+  const std::string cut = dir_.Write("cut", text.substr(0, text.size() - 1));
+  const Result result = Tool({"--no-html", "-L", "3", cut, clean});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "100\n");
+  EXPECT_EQ(result.err, "varnolt-cli: " + cut + ": read as UTF-8; 1 malformed sequence read as '?'\n");
+  // Files that need no guess say nothing.
+  EXPECT_EQ(Tool({"--no-html", clean, dir_.Write("utf8", text)}).err, "");
+}
+
 TEST_F(ToolTest, OnlyRegularFilesAreReadAndStandardInputMayBeAPipe) {
   const std::string file = WriteCp1251("file", kMotherLeft);
   const std::string fifo = dir_.Path("fifo");

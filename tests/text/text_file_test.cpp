@@ -20,6 +20,16 @@ namespace {
 
 using textfile::Encoding;
 
+// Russian prose of the kind users compare: dialogue, quotes, dashes, an
+// all-capitals heading with Ё, numbers and a few Latin words.
+const char kProse[] =
+    "ГЛАВА ПЕРВАЯ. ВСЁ ЕЩЁ ЗИМА\n"
+    "\n"
+    "— Ну что, Фёдор Ильич, опять «Вестник» читаете? — спросила она, снимая пальто.\n"
+    "Он отложил газету: на третьей странице был отчёт о заседании № 17, "
+    "а ниже — объявление фирмы Smith & Co. о продаже ёлочных игрушек.\n"
+    "За окном шёл снег; часы пробили четверть восьмого, и в доме стало тихо…\n";
+
 TEST(TextFileTest, RecognisesUnicodeFilesInAutoMode) {
   const std::string expected = "Ёлка №1"_cp;
   struct Case {
@@ -36,6 +46,79 @@ TEST(TextFileTest, RecognisesUnicodeFilesInAutoMode) {
   for (const Case& c : cases) {
     EXPECT_EQ(textfile::DecodeBytes(c.bytes, Encoding::kAuto), expected) << c.name;
   }
+}
+
+TEST(TextFileTest, Windows1251ProseStaysWindows1251) {
+  const std::string prose = cp1251::FromUtf8(kProse);
+  // Capitals before Ё, », № and … form well-formed two-byte UTF-8 sequences;
+  // they must not outweigh the letters around them.
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"the whole text", prose},
+      {"the heading alone", prose.substr(0, prose.find('\n'))},
+      {"capitals and marks", "ВСЁ ЕЩЁ «ЛЁД»"_cp},
+  };
+  for (const auto& c : cases) {
+    const textfile::Decoded decoded = textfile::Decode(c.bytes, Encoding::kAuto);
+    EXPECT_EQ(decoded.text, textfile::NormalizeLineBreaks(c.bytes)) << c.name;
+    EXPECT_FALSE(decoded.evidence.IsUtf8()) << c.name;
+  }
+  for (std::size_t start = 0, end; start < prose.size(); start = end + 1) {
+    end = prose.find('\n', start);
+    const std::string line = prose.substr(start, end - start);
+    EXPECT_EQ(textfile::DecodeBytes(line, Encoding::kAuto), line);
+  }
+}
+
+TEST(TextFileTest, DamagedUtf8StaysUtf8WithEachMalformedSequenceAsQuestionMark) {
+  const std::string utf8 = "Ёлка в лесу — зелёная";
+  const std::size_t dash = utf8.find("—");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string text;
+    std::size_t malformed;
+  } cases[] = {
+      {"clean", utf8, "Ёлка в лесу — зелёная"_cp, 0},
+      {"cut in its last letter", utf8.substr(0, utf8.size() - 1), "Ёлка в лесу — зелёна?"_cp, 1},
+      {"a lost byte", utf8.substr(0, dash + 1) + utf8.substr(dash + 2), "Ёлка в лесу ? зелёная"_cp, 1},
+      {"a stray byte", "\x80" + utf8, "?Ёлка в лесу — зелёная"_cp, 1},
+      {"a Windows-1251 word pasted in", utf8 + " " + "ель"_cp, "Ёлка в лесу — зелёная ???"_cp, 3},
+      {"short and cut", std::string("Привет").substr(0, 11), "Приве?"_cp, 1},
+  };
+  for (const auto& c : cases) {
+    const textfile::Decoded decoded = textfile::Decode(c.bytes, Encoding::kAuto);
+    EXPECT_EQ(decoded.text, c.text) << c.name;
+    EXPECT_EQ(decoded.evidence.malformed, c.malformed) << c.name;
+  }
+}
+
+TEST(TextFileTest, MalformedSequencesOutweighingWellFormedOnesMeanWindows1251) {
+  // One malformed sequence may stand among four well-formed ones, no more.
+  const struct {
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"абвг\xFF", true},
+      {"абв\xFF", false},
+      {"абвгдежз\xFF\xFF", true},
+      {"абвгдеж\xFF\xFF", false},
+      {"\xFF", false},
+      {"ascii only", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(textfile::WeighUtf8(c.bytes).IsUtf8(), c.utf8) << c.bytes;
+    const std::string expected = c.utf8 ? cp1251::FromUtf8(c.bytes) : c.bytes;
+    EXPECT_EQ(textfile::DecodeBytes(c.bytes, Encoding::kAuto), expected) << c.bytes;
+  }
+}
+
+TEST(TextFileTest, ForcedEncodingsAndByteOrderMarksWeighNothing) {
+  EXPECT_EQ(textfile::Decode("Ёлка\xFF", Encoding::kUtf8).evidence.malformed, 0u);
+  EXPECT_EQ(textfile::Decode("Ёлка\xFF", Encoding::kCp1251).evidence.well_formed, 0u);
+  EXPECT_EQ(textfile::Decode("\xEF\xBB\xBF\xFF", Encoding::kAuto).text, "?");
 }
 
 TEST(TextFileTest, ForcedEncodingsTakeTheBytesAsTheyAre) {
