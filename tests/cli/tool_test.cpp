@@ -163,6 +163,37 @@ TEST_F(ToolTest, OnlyRegularFilesAreReadAndStandardInputMayBeAPipe) {
   EXPECT_EQ(piped.out, "40\n") << piped.err;
 }
 
+TEST_F(ToolTest, StandardInputThatCannotBeRead) {
+  const std::string file = WriteCp1251("file", kMotherLeft);
+  for (const std::string input : {"<&-", "</"}) {
+    const Result result = Tool({file, "-"}, input);
+    EXPECT_EQ(result.status, 1) << input;
+    EXPECT_EQ(result.out, "") << input;
+    EXPECT_EQ(result.err, "varnolt-cli: -: Cannot read standard input.\n") << input;
+  }
+}
+
+TEST_F(ToolTest, RunningOutOfMemoryIsAnErrorNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  // 12 MB of short words load within 120 MB of address space (the libraries
+  // take some 35 MB of it); comparing them needs about 200 MB.
+  std::string words;
+  for (int i = 0; words.size() < 12'000'000; ++i) words += "w" + std::to_string(i % 5000) + ' ';
+  const std::string file = dir_.Write("big", words);
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--no-html"}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {file, file});
+    const Result result = Tool(args, "</dev/null", "ulimit -v 120000; ");
+    EXPECT_EQ(result.status, 1) << testing::PrintToString(options) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varnolt-cli: " + file + ": Not enough memory to compare the texts.\n");
+  }
+#endif
+}
+
 TEST_F(ToolTest, BatchPrintsOneLinePerRightAndGoesOnAfterAFailure) {
   const std::string left = WriteCp1251("left", kMotherLeft);
   const std::string same = WriteCp1251("same", kMotherLeft);
