@@ -67,11 +67,16 @@ std::filesystem::file_type FileType(mode_t mode) {
 }
 #endif
 
-// Opens a regular file for reading and returns it with its size now. Opening
+struct OpenFile {
+  FilePtr file;
+  std::size_t size;  // when it was opened
+};
+
+// Opens a regular file for reading. Opening
 // a device can have effects of its own, so the path's type is looked at first;
 // the open file's type is looked at again because the path may have been
 // replaced in between. Opening does not wait for a named pipe's writer.
-std::pair<FilePtr, std::size_t> OpenRegularFile(const std::string& path) {
+OpenFile OpenRegularFile(const std::string& path) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(NativePath(path), error);
   // A path that cannot be looked at is reported by the open below.
@@ -160,21 +165,22 @@ FileError::FileError(std::string path, std::string reason)
       reason_(std::move(reason)) {}
 
 std::string ReadBytes(const std::string& path) {
-  auto [file, size] = OpenRegularFile(path);
-  // One read of the size the file has now; the loop also takes what a
+  const OpenFile opened = OpenRegularFile(path);
+  std::FILE* file = opened.file.get();
+  // One read of the size the file had when opened; the loop also takes what a
   // growing file brings beyond it, and the whole of a file whose size the
   // system does not know in advance (those under /proc say 0).
-  std::string bytes = TooLargeAsFileError(path, [&file, size] {
+  std::string bytes = TooLargeAsFileError(path, [file, size = opened.size] {
     std::string read(size, '\0');
-    std::size_t filled = std::fread(read.data(), 1, read.size(), file.get());
+    std::size_t filled = std::fread(read.data(), 1, read.size(), file);
     read.resize(filled);
     char buffer[1 << 16];
-    while ((filled = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
       read.append(buffer, filled);
     }
     return read;
   });
-  if (std::ferror(file.get())) throw FileError(path, SystemReason(errno));
+  if (std::ferror(file)) throw FileError(path, SystemReason(errno));
   return bytes;
 }
 
