@@ -62,10 +62,14 @@ TEST(ArgumentsTest, EncodingNamesInAnyCase) {
     const char* name;
     textfile::Encoding encoding;
   } cases[] = {
-      {"auto", textfile::Encoding::kAuto},         {"AUTO", textfile::Encoding::kAuto},
-      {"utf-8", textfile::Encoding::kUtf8},        {"UTF-8", textfile::Encoding::kUtf8},
-      {"cp1251", textfile::Encoding::kCp1251},     {"CP1251", textfile::Encoding::kCp1251},
-      {"windows-1251", textfile::Encoding::kCp1251}, {"Windows-1251", textfile::Encoding::kCp1251},
+      {"auto", textfile::Encoding::kAuto},
+      {"AUTO", textfile::Encoding::kAuto},
+      {"utf-8", textfile::Encoding::kUtf8},
+      {"UTF-8", textfile::Encoding::kUtf8},
+      {"cp1251", textfile::Encoding::kCp1251},
+      {"CP1251", textfile::Encoding::kCp1251},
+      {"windows-1251", textfile::Encoding::kCp1251},
+      {"Windows-1251", textfile::Encoding::kCp1251},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Parse({"--encoding", c.name, "a", "b"}).encoding, c.encoding) << c.name;
