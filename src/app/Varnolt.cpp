@@ -4,9 +4,11 @@
 #include <QApplication>
 
 #include "app/main.h"
+#include "app/translations.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  app::InstallRussianQtTexts(application);
   Tmainform mainform;
   mainform.show();
   return application.exec();
