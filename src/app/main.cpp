@@ -43,6 +43,15 @@ T* Take(const QHash<QString, QWidget*>& controls, const char* name) {
   return control;
 }
 
+// Paints `control` and every control on it before returning; repaint() alone
+// paints the one control, leaving what is on it to the next frame.
+void PaintNow(QWidget* control) {
+  control->repaint();
+  for (QWidget* child : control->findChildren<QWidget*>()) {
+    if (child->isVisible()) child->repaint();
+  }
+}
+
 QImage BannerPicture() {
   QFile file(QStringLiteral(":/varnolt/banner.jpg"));
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("The banner picture is missing");
@@ -202,8 +211,11 @@ void Tmainform::bGoClick() {
   }
   SetBoxText(QString::fromUtf8(kComparing));
   Box->show();
-  // Lets the panel be drawn before the work; input waiting by now is handled
-  // too, and may run a whole nested comparison.
+  // Qt paints when the platform next asks for a frame, which a single pass
+  // over the waiting events may come before: draw the panel now.
+  PaintNow(Box);
+  // Input waiting by now is handled too, and may run a whole nested
+  // comparison.
   QCoreApplication::processEvents();
   int percent = 0;
   try {

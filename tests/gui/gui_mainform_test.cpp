@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QtTest>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -32,12 +33,14 @@ class ScriptedHtml final : public udShingles::HtmlConverter {
  public:
   udShingles::Text HtmlToText(const udShingles::Text& html) const override {
     ++calls;
+    if (on_call) on_call();
     if (fail) throw html::HtmlError("Не удалось разобрать HTML");
     if (out_of_memory) throw std::bad_alloc();
     return html;
   }
   bool fail = false;
   bool out_of_memory = false;
+  std::function<void()> on_call;
   mutable int calls = 0;
 };
 
@@ -48,6 +51,22 @@ void AltLetter(QWidget* target, char16_t letter) {
   QTest::sendKeyEvent(QTest::Press, target, key, text, Qt::AltModifier);
   QTest::sendKeyEvent(QTest::Release, target, key, text, Qt::AltModifier);
 }
+
+// Records the texts a label was painted with.
+class PaintedTexts final : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  QStringList texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) texts << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
 
 // A few hundred lines of Russian prose, dense enough to show through anything
 // that does not paint its own background.
@@ -311,6 +330,18 @@ class MainFormTest : public QObject {
     QCOMPARE(f.Memo1->toPlainText(), kEightWords);  // no line break typed
     QCOMPARE(f.Memo2->toPlainText(), kEightWords);
     QCOMPARE(chosen_, 0);
+  }
+
+  // The panel with its progress text is on the screen before the engine runs.
+  void ProgressTextIsDrawnBeforeTheWork() {
+    PaintedTexts painted(form_->s1);
+    QStringList painted_at_work;
+    html_.on_call = [&] { painted_at_work = painted.texts; };
+    FillPanes(kEightWords);
+    QApplication::processEvents();
+    form_->bGo->click();  // a click with no paint request already due
+    QCOMPARE(form_->s1->text(), Finished(100, 5));
+    QVERIFY2(painted_at_work.contains(kComparing), qPrintable(painted_at_work.join(" | ")));
   }
 
   void OutOfMemoryIsReportedAndPanesKept() {
