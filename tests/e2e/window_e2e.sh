@@ -8,7 +8,9 @@
 #  - pastes them into the right pane, moves the focus to «Сравнить» with Tab
 #    and presses Return: the message panel must come up over the pane text
 #    with its own background around the result sentence; a second screenshot
-#    shows it.
+#    shows it;
+#  - empties the left pane and pastes the X primary selection into it with
+#    the middle button: the pane takes it as Windows-1251 text.
 # Ends the program by its process id.
 #   window_e2e.sh PROGRAM SCREENSHOT.png     (the second is SCREENSHOT-panel.png)
 # Run it inside a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24".
@@ -98,6 +100,20 @@ panel_shows_result() { panel_shown && (($(colours 300x14+232+298) > 2)); }
 wait_for panel_shows_result || fail "Return on «Сравнить» showed no opaque panel with the result"
 cp "$work/now.png" "$panel_screenshot"
 echo "panel over the panes: $panel_screenshot"
+
+xdotool mousemove --window "$window" 565 372 click 1  # «OK»
+wait_for panel_hidden || fail "«OK» did not hide the panel"
+xdotool mousemove --window "$window" 100 250 click 1 key ctrl+a Delete
+pane_empty() { shot && (($(colours 300x200+100+150) == 1)); }
+wait_for pane_empty || fail "the left pane was not emptied"
+printf '%s' 'Ёлка 中文 café' | xclip -selection primary -quiet >/dev/null 2>&1 &
+pids+=("$!")
+primary_offered() { [[ "$(xclip -selection primary -o 2>/dev/null)" == 'Ёлка 中文 café' ]]; }
+wait_for primary_offered || fail "xclip did not take the primary selection"
+xdotool click 2 key ctrl+a ctrl+c
+pane_holds_narrowed() { [[ "$(xclip -selection clipboard -o 2>/dev/null)" == 'Ёлка ?? cafe' ]]; }
+wait_for pane_holds_narrowed ||
+  fail "after the middle-button paste the pane holds '$(xclip -selection clipboard -o 2>/dev/null)'"
 
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
