@@ -6,10 +6,12 @@
 
 #include "app/command_line_files.h"
 #include "app/main.h"
+#include "app/translations.h"
 #include "varnolt_release.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  app::InstallRussianQtTexts(application);
   QGuiApplication::setDesktopFileName(QStringLiteral(VARNOLT_APP_ID));
   const app::CommandLineFiles files(QApplication::arguments().mid(1));
   Tmainform::Services services = Tmainform::DefaultServices();

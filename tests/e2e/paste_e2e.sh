@@ -7,24 +7,13 @@
 #   paste_e2e.sh PROGRAM
 # Run it inside a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24".
 set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
 program=$1
-caption='Varnolt v1.1 - программа для сравнения двух текстов глазами поисковиков'
 offered='Привет, 中 мир'
 expected='Привет, ? мир'
 
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-
-fail() { echo "$1"; exit 1; }
-
-# Polls `condition` (a command) every 0.1 s for up to 10 s.
-wait_for() {
-  for _ in $(seq 100); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null; }
 
@@ -32,19 +21,6 @@ clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null; }
 program_pid=$!
 pids+=("$program_pid")
 
-# Qt also makes a hidden window for clipboard ownership; only the viewable
-# window with the caption is the program's.
-find_window() {
-  kill -0 "$program_pid" || fail "the program ended early"
-  for id in $(xdotool search --name 'Varnolt v1\.1' 2>/dev/null || true); do
-    if xwininfo -id "$id" | grep -q 'Map State: IsViewable' &&
-       [[ "$(xdotool getwindowname "$id")" == "$caption" ]]; then
-      window=$id
-      return 0
-    fi
-  done
-  return 1
-}
 window=
 wait_for find_window || fail "no window captioned: $caption"
 
