@@ -1,13 +1,25 @@
-// The compare command on two panes of about 1 MB each, with the window's
-// default options (HTML dropped, words truncated, stop words kept, shingles
-// of 5). PaneTexts measures the route from the panes' Unicode text to the
-// engine's answer (and, with the argument 0, without the HTML step, to show
-// that step's share); CompareCommand the whole bGoClick on an offscreen window,
-// reading the panes and drawing the progress text included.
+// The compare command with the window's default options (HTML dropped, words
+// truncated, stop words kept, shingles of 5).
+//  - PaneTexts: the route from two 1 MB panes' Unicode text to the engine's
+//    answer (and, with the argument 0, without the HTML step, to show that
+//    step's share).
+//  - CompareCommand: the whole bGoClick on an offscreen window with 1 MB
+//    panes, reading the panes and drawing the progress text included.
+//  - ProgressTextShown: on two 20 MB panes, the time from the click to the
+//    progress text being painted; goal 100 ms, reported as goal_ratio.
+//  - AgainstCli: the whole compare of two 3 MB panes beside varnolt-cli on the
+//    same texts as files (process start and reading included); goal at most
+//    1.2 times the tool's time, reported as goal_ratio.
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <stdexcept>
 
 #include "app/main.h"
 #include "app/pane_text.h"
@@ -19,13 +31,25 @@ namespace {
 
 constexpr std::size_t kPaneBytes = 1 << 20;
 
-// A pane's text as the user sees it: Unicode, one line per paragraph.
-QString PaneContent(std::uint32_t seed, double rewritten) {
-  std::string text = bench::MakeRussianLikeText(kPaneBytes, seed);
+std::string PaneBytes(std::size_t bytes, std::uint32_t seed, double rewritten) {
+  std::string text = bench::MakeRussianLikeText(bytes, seed);
   if (rewritten > 0) text = bench::RewriteText(text, rewritten, seed + 1);
+  return text;
+}
+
+// A pane's text as the user sees it: Unicode, one line per paragraph.
+QString PaneContent(const std::string& text) {
   const std::u16string utf16 = cp1251::ToUtf16(text);
   return QString::fromUtf16(utf16.data(), static_cast<qsizetype>(utf16.size()))
       .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString PaneContent(std::uint32_t seed, double rewritten) {
+  return PaneContent(PaneBytes(kPaneBytes, seed, rewritten));
+}
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
 }
 
 void PaneTexts(benchmark::State& state) {
@@ -57,6 +81,127 @@ void CompareCommand(benchmark::State& state) {
   state.SetLabel(form.s1->text().toStdString());
 }
 BENCHMARK(CompareCommand)->Unit(benchmark::kMillisecond);
+
+// Stops the comparison at its HTML step, once the progress text is up and
+// both panes are read, so that an iteration does not pay for the engine.
+class StoppingHtml final : public udShingles::HtmlConverter {
+ public:
+  udShingles::Text HtmlToText(const udShingles::Text&) const override {
+    throw std::runtime_error("stopped");
+  }
+};
+
+// Notes when a watched label is first painted showing `text`.
+class PaintWatch final : public QObject {
+ public:
+  PaintWatch(QLabel* label, QString text) : label_(label), text_(std::move(text)) {
+    label->installEventFilter(this);
+  }
+  std::optional<std::chrono::steady_clock::time_point> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint && label_->text() == text_ && !painted) {
+      painted = std::chrono::steady_clock::now();
+    }
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+  QString text_;
+};
+
+void ProgressTextShown(benchmark::State& state) {
+  constexpr std::size_t kBytes = 20'000'000;
+  const StoppingHtml html;
+  platform::RecordingShell shell;
+  app::RecordingErrorBox errors;
+  Tmainform form(Tmainform::Services{&html, &shell, &errors});
+  form.Memo1->setPlainText(PaneContent(PaneBytes(kBytes, 1, 0)));
+  form.Memo2->setPlainText(PaneContent(PaneBytes(kBytes, 1, 0.3)));
+  form.show();
+  QApplication::processEvents();
+  PaintWatch watch(form.s1, QString::fromUtf8("Сравнениие.."));
+  double worst = 0;
+  for (auto _ : state) {
+    form.Box->hide();
+    QApplication::processEvents();
+    watch.painted.reset();
+    const auto clicked = std::chrono::steady_clock::now();
+    form.bGo->click();
+    if (!watch.painted) {
+      state.SkipWithError("the progress text was never painted");
+      return;
+    }
+    const double ms = Milliseconds(*watch.painted - clicked);
+    worst = std::max(worst, ms);
+    state.SetIterationTime(ms / 1000);
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["goal_ms"] = 100;
+  state.counters["goal_ratio"] = worst / 100;
+}
+BENCHMARK(ProgressTextShown)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void WriteFile(const QString& path, const std::string& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) != qint64(bytes.size())) {
+    throw std::runtime_error("cannot write " + path.toStdString());
+  }
+}
+
+// The tool's wall time on the two files, process start included.
+double CliMilliseconds(const QString& left, const QString& right, QString* output) {
+  QProcess cli;
+  const auto start = std::chrono::steady_clock::now();
+  cli.start(QStringLiteral(VARNOLT_CLI), {left, right});
+  if (!cli.waitForFinished(-1) || cli.exitCode() != 0) throw std::runtime_error("varnolt-cli failed");
+  const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+  *output = QString::fromUtf8(cli.readAllStandardOutput()).trimmed();
+  return ms;
+}
+
+void AgainstCli(benchmark::State& state) {
+  constexpr std::size_t kBytes = 3'000'000;
+  const std::string left = PaneBytes(kBytes, 7, 0);
+  const std::string right = PaneBytes(kBytes, 7, 0.3);
+  QTemporaryDir dir;
+  const QString left_file = dir.filePath("left.txt");
+  const QString right_file = dir.filePath("right.txt");
+  WriteFile(left_file, left);
+  WriteFile(right_file, right);
+
+  const html::GumboHtmlConverter html;
+  platform::RecordingShell shell;
+  app::RecordingErrorBox errors;
+  Tmainform form(Tmainform::Services{&html, &shell, &errors});
+  form.Memo1->setPlainText(PaneContent(left));
+  form.Memo2->setPlainText(PaneContent(right));
+  form.show();
+  QApplication::processEvents();
+
+  double window_total = 0;
+  double cli_total = 0;
+  QString cli_said;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    form.bGoClick();
+    const double window_ms = Milliseconds(std::chrono::steady_clock::now() - start);
+    window_total += window_ms;
+    cli_total += CliMilliseconds(left_file, right_file, &cli_said);
+    state.SetIterationTime(window_ms / 1000);
+  }
+  const bool agree = form.s1->text().contains(QStringLiteral(": %1%").arg(cli_said));
+  state.SetLabel(agree ? "same percent as the tool" : "the tool gave another percent");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["window_ms"] = window_total / n;
+  state.counters["cli_ms"] = cli_total / n;
+  state.counters["vs_cli"] = window_total / cli_total;
+  state.counters["goal_ratio"] = (window_total / cli_total) / 1.2;
+}
+BENCHMARK(AgainstCli)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

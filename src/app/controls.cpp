@@ -1,9 +1,12 @@
 #include "app/controls.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOption>
+#include <qdrawutil.h>
 
 namespace app {
 
@@ -63,6 +66,20 @@ bool AccessKey::eventFilter(QObject* watched, QEvent* event) {
   if (!button_->isVisible() || !button_->isEnabled()) return false;
   button_->click();
   return true;
+}
+
+void GroupBoxStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                                  QPainter* painter, const QWidget* widget) const {
+  if (element != PE_FrameGroupBox) return QProxyStyle::drawPrimitive(element, option, painter, widget);
+  // A caption stands above the frame's top line, as the base style puts it.
+  const auto* box = qobject_cast<const QGroupBox*>(widget);
+  const int caption = box != nullptr && !box->title().isEmpty() ? option->fontMetrics.height() : 0;
+  qDrawShadeRect(painter, option->rect.adjusted(0, caption, 0, 0), option->palette, true, 1, 0);
+}
+
+QStyle* SharedGroupBoxStyle() {
+  static QStyle* const style = new GroupBoxStyle;
+  return style;
 }
 
 }  // namespace app

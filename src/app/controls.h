@@ -8,6 +8,9 @@
 //  - AccessKey: presses a button when Alt is held with one exact character,
 //    case included, wherever the focus is in the button's window, without
 //    moving the focus.
+//  - GroupBoxStyle: group boxes framed by an etched line with nothing painted
+//    inside it, so that the controls on a box, which paint their own
+//    background, show no patch of another shade around them.
 // GUI thread only.
 
 #ifndef VARNOLT_APP_CONTROLS_H_
@@ -16,6 +19,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QObject>
+#include <QProxyStyle>
 #include <QWidget>
 
 namespace app {
@@ -63,6 +67,16 @@ class AccessKey : public QObject {
   QAbstractButton* button_;
   QChar key_;
 };
+
+class GroupBoxStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
+};
+
+// The one GroupBoxStyle of the program, for QWidget::setStyle; it lives as
+// long as the program. REQUIRES: a QApplication exists.
+QStyle* SharedGroupBoxStyle();
 
 }  // namespace app
 

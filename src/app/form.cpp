@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/panes.h"
 #include "app/spin_field.h"
 
 namespace app {
@@ -65,11 +66,10 @@ QString CaptionOf(const ControlRow& row) {
   return QString::fromUtf8(row.caption).replace(QStringLiteral("{site}"), QLatin1String(kMakerSite));
 }
 
-void SetBackground(QWidget* widget, QRgb colour) {
+void SetBackgroundColour(QWidget* widget, QRgb colour) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, QColor(colour));
   widget->setPalette(palette);
-  widget->setAutoFillBackground(true);
 }
 
 QWidget* MakeLink(const QString& caption, QWidget* parent) {
@@ -85,7 +85,7 @@ QWidget* MakeLink(const QString& caption, QWidget* parent) {
 }
 
 QWidget* MakeMemo(QWidget* parent) {
-  auto* memo = new QPlainTextEdit(parent);
+  auto* memo = new Pane(parent);
   memo->setFrameShape(QFrame::NoFrame);
   memo->setLineWrapMode(QPlainTextEdit::NoWrap);
   memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -99,12 +99,18 @@ QWidget* MakeControl(const ControlRow& row, QWidget* parent) {
   switch (row.kind) {
     case K::kGroupBox: {
       auto* box = new QGroupBox(caption, parent);
-      if (row.colour != kNoColour) SetBackground(box, row.colour);
+      box->setStyle(SharedGroupBoxStyle());
+      if (row.colour != kNoColour) SetBackgroundColour(box, row.colour);
       new AlignLayout(box, kGroupBoxInner);
       return box;
     }
     case K::kMemo: return MakeMemo(parent);
-    case K::kButton: return new QPushButton(caption, parent);
+    case K::kButton: {
+      auto* button = new QPushButton(caption, parent);
+      // A focused button is clicked by Return and Enter as well as by Space.
+      button->setAutoDefault(true);
+      return button;
+    }
     case K::kCheckBox: {
       auto* box = new QCheckBox(caption, parent);
       box->setChecked(row.checked);
@@ -179,6 +185,9 @@ QHash<QString, QWidget*> BuildForm(QWidget* window, std::span<const ControlRow> 
     QWidget* parent = s.parent == nullptr ? window : controls.value(QString::fromUtf8(s.parent));
     QWidget* control = MakeControl(s, parent);
     control->setObjectName(QString::fromUtf8(s.name));
+    // Overlapping controls: each paints its whole rectangle, so the later one
+    // covers the earlier cleanly instead of printing over it.
+    control->setAutoFillBackground(true);
     if (s.font_pixels != 0) control->setFont(WindowFont(s.font_pixels));
     control->setGeometry(s.bounds);
     if (s.kind == K::kLabel || s.kind == K::kLink) control->adjustSize();

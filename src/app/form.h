@@ -4,7 +4,8 @@
 // rule by which the window resizes its panes and message panel.
 //
 // Captions are UTF-8. The table's order is the creation order, so a control
-// is drawn over the siblings that come before it.
+// is drawn over the siblings that come before it; every control paints its
+// own background, so where controls overlap only the later one shows.
 
 #ifndef VARNOLT_APP_FORM_H_
 #define VARNOLT_APP_FORM_H_

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QShortcut>
+#include <new>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -11,6 +13,7 @@
 #include "app/pane_text.h"
 #include "clipboard/clipboard_normalization.h"
 #include "html/html_to_text.h"
+#include "varnolt_release.h"
 
 namespace {
 
@@ -22,11 +25,13 @@ void DisableHtmlOption(QCheckBox& option) {
 }
 
 constexpr char kCaption[] =
-    "Varnolt v1.1 - программа для сравнения двух текстов глазами поисковиков";
+    "Varnolt v" VARNOLT_VERSION_SHORT " - программа для сравнения двух текстов глазами поисковиков";
 constexpr char kTooShort[] =
     "Необходимо загрузить тексты для сравнения, где количество слов в тексте не "
     "менее длины шингла (5-10 слов).";
 constexpr char kComparing[] = "Сравнениие..";
+constexpr char kNoMemoryToCompare[] = "Not enough memory to compare the texts";
+constexpr char kNoMemory[] = "Not enough memory to finish the command";
 constexpr std::size_t kMinTextLength = 20;
 constexpr int kWindowFontPixels = 13;
 constexpr int kBoxTextMargin = 50;
@@ -44,6 +49,15 @@ T* Take(const QHash<QString, QWidget*>& controls, const char* name) {
   auto* control = dynamic_cast<T*>(controls.value(QString::fromLatin1(name)));
   if (control == nullptr) throw std::logic_error(std::string("The form has no ") + name);
   return control;
+}
+
+// Paints `control` and every control on it before returning; repaint() alone
+// paints the one control, leaving what is on it to the next frame.
+void PaintNow(QWidget* control) {
+  control->repaint();
+  for (QWidget* child : control->findChildren<QWidget*>()) {
+    if (child->isVisible()) child->repaint();
+  }
 }
 
 QImage BannerPicture() {
@@ -89,8 +103,8 @@ void Tmainform::BindControls() {
   GroupBox5 = Take<QGroupBox>(c, "GroupBox5");
   GroupBox6 = Take<QGroupBox>(c, "GroupBox6");
   GroupBox7 = Take<QGroupBox>(c, "GroupBox7");
-  Memo1 = Take<QPlainTextEdit>(c, "Memo1");
-  Memo2 = Take<QPlainTextEdit>(c, "Memo2");
+  Memo1 = Take<app::Pane>(c, "Memo1");
+  Memo2 = Take<app::Pane>(c, "Memo2");
   Image1 = Take<app::Picture>(c, "Image1");
   bLoad2 = Take<QPushButton>(c, "bLoad2");
   bLoad1 = Take<QPushButton>(c, "bLoad1");
@@ -141,12 +155,22 @@ void Tmainform::ConnectHandlers() {
           guarded(&Tmainform::Label2Click));
   Memo1->installEventFilter(this);
   Memo2->installEventFilter(this);
+  for (app::Pane* pane : {Memo1, Memo2}) {
+    connect(pane, &app::Pane::fileDropped, this, [this, pane](const QString& file_name) {
+      Guarded([&] { LoadFile(pane, file_name); });
+    });
+  }
+  for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, bGo, &QPushButton::click);
+  }
 }
 
 template <typename Handler>
 void Tmainform::Guarded(Handler&& handler) {
   try {
     handler();
+  } catch (const std::bad_alloc&) {
+    app::ReportError(*services_.errors, this, kNoMemory);
   } catch (const std::exception& error) {
     app::ReportError(*services_.errors, this, error.what());
   }
@@ -188,20 +212,28 @@ void Tmainform::FormCreate() { Box->hide(); }
 
 void Tmainform::bGoClick() {
   const std::int32_t shingle_length = eShLen->Value();
-  if (app::PaneText(*Memo1).size() < kMinTextLength ||
-      app::PaneText(*Memo2).size() < kMinTextLength) {
+  if (app::PaneLength(*Memo1, kMinTextLength) < kMinTextLength ||
+      app::PaneLength(*Memo2, kMinTextLength) < kMinTextLength) {
     SetBoxText(QString::fromUtf8(kTooShort));
     Box->show();
     return;
   }
   SetBoxText(QString::fromUtf8(kComparing));
   Box->show();
-  // Lets the panel be drawn before the work; input waiting by now is handled
-  // too, and may run a whole nested comparison.
+  // Qt paints when the platform next asks for a frame, which a single pass
+  // over the waiting events may come before: draw the panel now.
+  PaintNow(Box);
+  // Input waiting by now is handled too, and may run a whole nested
+  // comparison.
   QCoreApplication::processEvents();
-  const int percent = udShingles::CompareTexts(
-      app::PaneText(*Memo1), app::PaneText(*Memo2), bStops->isChecked(), bLemma->isChecked(),
-      bHTML->isChecked(), shingle_length, services_.html);
+  int percent = 0;
+  try {
+    percent = udShingles::CompareTexts(app::PaneText(*Memo1), app::PaneText(*Memo2),
+                                       bStops->isChecked(), bLemma->isChecked(),
+                                       bHTML->isChecked(), shingle_length, services_.html);
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(kNoMemoryToCompare);
+  }
   SetBoxText(FinishedSentence(percent, shingle_length));
 }
 
@@ -224,7 +256,11 @@ void Tmainform::LoadFileInto(QPlainTextEdit* pane) {
   const std::optional<QString> chosen = services_.choose_file(*OpenDialog1);
   if (!chosen) return;
   dialog_file_name_ = *chosen;
-  app::ReplacePaneText(*pane, app::LoadPaneText(*chosen));
+  LoadFile(pane, *chosen);
+}
+
+void Tmainform::LoadFile(QPlainTextEdit* pane, const QString& file_name) {
+  app::ReplacePaneText(*pane, app::LoadPaneText(file_name));
 }
 
 bool Tmainform::Memo1KeyDown(QPlainTextEdit* sender, QKeyEvent* event) {

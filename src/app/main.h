@@ -6,7 +6,11 @@
 //
 // Handlers run on the GUI thread. An error thrown inside a handler ends it and
 // is reported once in the error box; the window stays usable and keeps what
-// the handler had changed. Texts handed to the engine are Windows-1251.
+// the handler had changed (running out of memory included: the panes keep
+// their texts). Texts handed to the engine are Windows-1251.
+//
+// Beyond the designed controls: Ctrl+Enter compares wherever the focus is, and
+// a file dropped on a pane loads into it as its load button would.
 
 #ifndef VARNOLT_APP_MAIN_H_
 #define VARNOLT_APP_MAIN_H_
@@ -64,8 +68,8 @@ class Tmainform : public QWidget {
   QGroupBox* GroupBox5;
   QGroupBox* GroupBox6;
   QGroupBox* GroupBox7;
-  QPlainTextEdit* Memo1;
-  QPlainTextEdit* Memo2;
+  app::Pane* Memo1;
+  app::Pane* Memo2;
   app::Picture* Image1;
   QPushButton* bLoad2;
   QPushButton* bLoad1;
@@ -108,6 +112,7 @@ class Tmainform : public QWidget {
   void ConnectHandlers();
   void OpenSitePage(const char* path);
   void LoadFileInto(QPlainTextEdit* pane);
+  void LoadFile(QPlainTextEdit* pane, const QString& file_name);
   // The pane that PopupMenu1's commands act on.
   QPlainTextEdit* PopupTarget() const;
   // Runs a handler; an error that escapes it goes to the error box.

@@ -1,5 +1,6 @@
 #include "app/pane_text.h"
 
+#include <QTextBlock>
 #include <QTextDocument>
 #include <string_view>
 #include <utility>
@@ -14,13 +15,32 @@ QString WithCrLfLineBreaks(QString raw) {
   return raw.replace(QChar::ParagraphSeparator, crlf).replace(QChar::LineSeparator, crlf);
 }
 
+std::u16string_view Utf16(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// The Windows-1251 characters that `line` (a block's text) turns into: a line
+// separator into CR LF, a surrogate pair into one character, any other unit
+// (a lone surrogate too) into one.
+std::size_t Cp1251Length(const QString& line) {
+  std::size_t length = 0;
+  QChar previous;
+  for (const QChar unit : line) {
+    if (unit == QChar::LineSeparator) {
+      length += 2;
+    } else if (!(unit.isLowSurrogate() && previous.isHighSurrogate())) {
+      ++length;
+    }
+    previous = unit;
+  }
+  return length;
+}
+
 }  // namespace
 
 udShingles::Text TextFromRaw(QString raw) {
   raw = WithCrLfLineBreaks(std::move(raw));
-  const std::u16string_view utf16(reinterpret_cast<const char16_t*>(raw.utf16()),
-                                  static_cast<std::size_t>(raw.size()));
-  return cp1251::FromUtf16(utf16, cp1251::Composition::kNone);
+  return cp1251::FromUtf16(Utf16(raw), cp1251::Composition::kNone);
 }
 
 udShingles::Text PaneText(const QPlainTextEdit& pane) {
@@ -29,6 +49,24 @@ udShingles::Text PaneText(const QPlainTextEdit& pane) {
 
 QString PaneString(const QPlainTextEdit& pane) {
   return WithCrLfLineBreaks(pane.document()->toRawText());
+}
+
+std::size_t PaneLength(const QPlainTextEdit& pane, std::size_t enough) {
+  constexpr std::size_t kBlockBreak = 2;  // CR LF
+  std::size_t length = 0;
+  for (QTextBlock block = pane.document()->begin(); block.isValid() && length < enough;
+       block = block.next()) {
+    if (block != pane.document()->begin()) length += kBlockBreak;
+    length += Cp1251Length(block.text());
+  }
+  return length;
+}
+
+QString NarrowPaneText(const QString& text) {
+  QString lines = text;
+  lines.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+  const std::string narrow = cp1251::FromUtf16(Utf16(lines), cp1251::Composition::kCompose);
+  return QString::fromStdU16String(cp1251::ToUtf16(narrow));
 }
 
 }  // namespace app

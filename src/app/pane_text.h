@@ -1,12 +1,14 @@
 // The text of a pane as the engine takes it: a Text (Windows-1251) whose lines
 // are joined by CR LF, with no CR LF after the last line. Characters that the
-// code page lacks become their best-fit character or '?'.
+// code page lacks become their best-fit character or '?'; so that a pane shows
+// what is compared, text going into a pane is narrowed the same way first.
 
 #ifndef VARNOLT_APP_PANE_TEXT_H_
 #define VARNOLT_APP_PANE_TEXT_H_
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <cstddef>
 
 #include "engine/udShingles.h"
 
@@ -20,6 +22,16 @@ udShingles::Text PaneText(const QPlainTextEdit& pane);
 
 // The pane's whole text with CR LF line breaks, still in UTF-16.
 QString PaneString(const QPlainTextEdit& pane);
+
+// The length of PaneText(pane), counted without converting the text and only
+// as far as `enough`: the answer is exact when below `enough`, else at least
+// `enough`.
+std::size_t PaneLength(const QPlainTextEdit& pane, std::size_t enough);
+
+// `text` as a pane holds it: each character the code page lacks replaced by
+// its best fit or '?' (a base letter and its combining marks composed first),
+// line and paragraph separators made plain line breaks.
+QString NarrowPaneText(const QString& text);
 
 }  // namespace app
 

@@ -1,5 +1,12 @@
 #include "app/panes.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <memory>
@@ -11,8 +18,76 @@
 #include "text/text_file.h"
 
 namespace app {
+namespace {
+
+// The first local file of a drop, or an empty string when it brings none.
+QString FirstDroppedFile(const QMimeData* data) {
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return {};
+}
+
+// A completer's list is a top-level pop-up of its own; left open by a dialog
+// that Return accepted, it would keep the mouse from the window.
+void CloseCompletions(QFileDialog& dialog) {
+  for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>()) {
+    if (QCompleter* completer = edit->completer()) completer->popup()->hide();
+  }
+}
+
+}  // namespace
+
+Pane::Pane(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void Pane::insertFromMimeData(const QMimeData* source) {
+  if (!source->hasText()) return;
+  QMimeData narrowed;
+  narrowed.setText(NarrowPaneText(source->text()));
+  QPlainTextEdit::insertFromMimeData(&narrowed);
+}
+
+void Pane::keyPressEvent(QKeyEvent* event) {
+  const QString narrowed = NarrowPaneText(event->text());
+  if (narrowed == event->text()) return QPlainTextEdit::keyPressEvent(event);
+  QKeyEvent as_held(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                    event->nativeVirtualKey(), event->nativeModifiers(), narrowed,
+                    event->isAutoRepeat(), static_cast<quint16>(event->count()));
+  QPlainTextEdit::keyPressEvent(&as_held);
+  event->setAccepted(as_held.isAccepted());
+}
+
+void Pane::inputMethodEvent(QInputMethodEvent* event) {
+  // Only the committed text goes into the document; the preedit is shown.
+  const QString narrowed = NarrowPaneText(event->commitString());
+  if (narrowed == event->commitString()) return QPlainTextEdit::inputMethodEvent(event);
+  QInputMethodEvent as_held(event->preeditString(), event->attributes());
+  as_held.setCommitString(narrowed, event->replacementStart(), event->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&as_held);
+  event->setAccepted(as_held.isAccepted());
+}
+
+void Pane::dragEnterEvent(QDragEnterEvent* event) {
+  if (FirstDroppedFile(event->mimeData()).isEmpty()) return QPlainTextEdit::dragEnterEvent(event);
+  event->acceptProposedAction();
+}
+
+void Pane::dragMoveEvent(QDragMoveEvent* event) {
+  if (FirstDroppedFile(event->mimeData()).isEmpty()) return QPlainTextEdit::dragMoveEvent(event);
+  event->acceptProposedAction();
+}
+
+void Pane::dropEvent(QDropEvent* event) {
+  const QString file = FirstDroppedFile(event->mimeData());
+  if (file.isEmpty()) return QPlainTextEdit::dropEvent(event);
+  event->acceptProposedAction();
+  emit fileDropped(file);
+}
+
 std::optional<QString> ChooseWithDialog(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const int result = dialog.exec();
+  CloseCompletions(dialog);
+  if (result != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFiles().value(0);
 }
 

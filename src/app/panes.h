@@ -1,15 +1,16 @@
-// What the two text panes need beyond Qt's edit control: the choice of a file
+// What the two text panes need beyond Qt's edit control: the edit control
+// that holds only what a single-byte pane can hold, the choice of a file
 // through the shared open dialog, the loading of a text file as a pane's whole
 // text, and the clipboard that is normalized before the panes' pastes.
 //
-// Pane text is UTF-16 made from Windows-1251 Texts, so it holds only what a
-// single-byte pane can hold; its line breaks are CR LF. Used on the GUI
-// thread only.
+// Pane text is UTF-16 made from Windows-1251 Texts; its line breaks are CR LF.
+// Used on the GUI thread only.
 
 #ifndef VARNOLT_APP_PANES_H_
 #define VARNOLT_APP_PANES_H_
 
 #include <QFileDialog>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QString>
 #include <functional>
@@ -20,11 +21,34 @@
 
 namespace app {
 
+// A pane's edit control. Text goes in narrowed (NarrowPaneText) by every
+// route: pasted, dropped, typed or composed through an input method. Files
+// dropped on it are not inserted as their addresses: the first one is handed
+// to fileDropped, to be loaded as the load button would.
+class Pane : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit Pane(QWidget* parent);
+
+ signals:
+  void fileDropped(const QString& file_name);
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+};
+
 // Stands in for the user at an open dialog: shows `dialog` and answers the
 // full name of the chosen file, or nullopt when the dialog was cancelled.
 using FileChooser = std::function<std::optional<QString>(QFileDialog& dialog)>;
 
-// The real user: runs `dialog` modally.
+// The real user: runs `dialog` modally. The dialog's pop-ups (the file-name
+// completions) close with it.
 std::optional<QString> ChooseWithDialog(QFileDialog& dialog);
 
 // The system clipboard, made on first use. REQUIRES: a QGuiApplication exists.

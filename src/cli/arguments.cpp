@@ -8,6 +8,7 @@ namespace cli {
 
 const std::string_view kUsage =
     "Usage: varnolt-cli [options] LEFT RIGHT [RIGHT...]\n"
+    "       varnolt-cli --show words|text [options] FILE [FILE...]\n"
     "Prints how much of LEFT, in percent of its word shingles, is found in each RIGHT.\n"
     "A file named - is standard input.\n"
     "\n"
@@ -15,7 +16,8 @@ const std::string_view kUsage =
     "      --stop-words         drop the stop words (default: keep them)\n"
     "      --no-truncate        do not cut words to stems (default: cut)\n"
     "      --no-html            do not strip HTML markup (default: strip)\n"
-    "      --encoding E         how to read the files: auto (default), cp1251 or utf-8\n"
+    "      --encoding E         how to read the files: auto (default), cp1251 (also\n"
+    "                           windows-1251) or utf-8, in any case\n"
     "      --show words         instead of the score, print the words the engine compares\n"
     "                           (after the HTML step and the chosen filters): for each file\n"
     "                           in order (LEFT first) its words one per line in UTF-8, the\n"
@@ -43,12 +45,21 @@ std::int32_t ParseShingleLength(std::string_view text) {
   return value;
 }
 
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
 textfile::Encoding ParseEncoding(std::string_view text) {
-  if (text == "auto") return textfile::Encoding::kAuto;
-  if (text == "cp1251") return textfile::Encoding::kCp1251;
-  if (text == "utf-8") return textfile::Encoding::kUtf8;
+  const std::string name = AsciiLower(text);
+  if (name == "auto") return textfile::Encoding::kAuto;
+  if (name == "cp1251" || name == "windows-1251") return textfile::Encoding::kCp1251;
+  if (name == "utf-8") return textfile::Encoding::kUtf8;
   throw UsageError("invalid encoding '" + std::string(text) +
-                   "': expected auto, cp1251 or utf-8");
+                   "': expected auto, cp1251, windows-1251 or utf-8");
 }
 
 Action ParseShow(std::string_view text) {
@@ -136,7 +147,11 @@ Arguments ParseArguments(std::span<const std::string> args) {
     }
   }
   if (show_asked && result.json) throw UsageError("--json cannot be combined with --show");
-  if (result.files.size() < 2) throw UsageError("expected LEFT and at least one RIGHT");
+  if (show_asked) {
+    if (result.files.empty()) throw UsageError("expected at least one FILE");
+  } else if (result.files.size() < 2) {
+    throw UsageError("expected LEFT and at least one RIGHT");
+  }
   return result;
 }
 

@@ -4,12 +4,16 @@
 #include <exception>
 #include <istream>
 #include <iterator>
-#include <ostream>
+#include <new>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
 
 #include "text/cp1251.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
+#include "varnolt_release.h"
 
 namespace cli {
 namespace {
@@ -17,6 +21,10 @@ namespace {
 using udShingles::Text;
 
 constexpr std::string_view kProgram = "varnolt-cli";
+
+// The reasons given when memory runs out past loading, which gives its own.
+constexpr std::string_view kNoMemoryToPrepare = "Not enough memory to prepare the text.";
+constexpr std::string_view kNoMemoryToCompare = "Not enough memory to compare the texts.";
 
 // A JSON string holding `text`. File names are bytes, not necessarily UTF-8:
 // bytes that are not well-formed UTF-8 become U+FFFD so the line stays valid
@@ -72,29 +80,60 @@ class TextSource {
       return text;
     } catch (const textfile::FileError& error) {
       Fail(path, error.reason());
+    } catch (const std::bad_alloc&) {
+      Fail(path, kNoMemoryToPrepare);
     } catch (const std::exception& error) {
       Fail(path, error.what());
     }
     return std::nullopt;
   }
 
+  void Fail(const std::string& path, std::string_view reason) {
+    streams_.err << kProgram << ": " << path << ": " << reason << '\n';
+    failed_ = true;
+  }
+
   bool failed() const { return failed_; }
 
  private:
   Text Load(const std::string& path) {
-    if (path != kStandardInput) return textfile::Load(path, args_.encoding);
+    if (path != kStandardInput) return Noted(path, textfile::LoadDecoded(path, args_.encoding));
     if (!standard_input_) {
-      std::string bytes{std::istreambuf_iterator<char>(streams_.in),
-                        std::istreambuf_iterator<char>()};
-      if (streams_.in.bad()) throw textfile::FileError(path, "Cannot read standard input.");
-      standard_input_ = textfile::DecodeBytes(bytes, args_.encoding);
+      standard_input_ = Noted(path, textfile::Decode(ReadStandardInput(), args_.encoding));
     }
     return *standard_input_;
   }
 
-  void Fail(const std::string& path, std::string_view reason) {
-    streams_.err << kProgram << ": " << path << ": " << reason << '\n';
-    failed_ = true;
+  // Standard input is a stream by design, so unlike a file it may be a pipe
+  // or a terminal; it is read to its end.
+  std::string ReadStandardInput() {
+    const std::string path(kStandardInput);
+    constexpr char kTooLarge[] = "Standard input is too large to hold in memory.";
+    try {
+      std::string bytes{std::istreambuf_iterator<char>(streams_.in),
+                        std::istreambuf_iterator<char>()};
+      if (!streams_.in.bad()) return bytes;
+    } catch (const std::bad_alloc&) {
+      throw textfile::FileError(path, kTooLarge);
+    } catch (const std::length_error&) {
+      throw textfile::FileError(path, kTooLarge);
+    } catch (const std::exception&) {
+      // A closed or unreadable descriptor raises an error in the standard
+      // library's words, which mean nothing to the user.
+    }
+    throw textfile::FileError(path, "Cannot read standard input.");
+  }
+
+  // A file read as UTF-8 although parts of it are not says so, since those
+  // parts became '?' and the user may have meant another encoding.
+  Text Noted(const std::string& path, textfile::Decoded decoded) {
+    const textfile::Utf8Evidence& evidence = decoded.evidence;
+    if (evidence.IsUtf8() && evidence.malformed > 0) {
+      streams_.err << kProgram << ": " << path << ": read as UTF-8; " << evidence.malformed
+                   << (evidence.malformed == 1 ? " malformed sequence" : " malformed sequences")
+                   << " read as '?'\n";
+    }
+    return std::move(decoded.text);
   }
 
   const Arguments& args_;
@@ -120,8 +159,13 @@ void Compare(const Arguments& args, TextSource& source, std::ostream& out) {
     const std::string& path = args.files[i];
     const std::optional<Text> right = source.Prepare(path);
     if (!right) continue;
-    const udShingles::Comparison result =
-        udShingles::CompareTextsInDetail(*left, *right, options, nullptr);
+    udShingles::Comparison result;
+    try {
+      result = udShingles::CompareTextsInDetail(*left, *right, options, nullptr);
+    } catch (const std::bad_alloc&) {
+      source.Fail(path, kNoMemoryToCompare);
+      continue;
+    }
     if (args.json) {
       PrintJson(out, args.files.front(), path, options.shingle_length, result);
     } else if (batch) {
@@ -158,10 +202,14 @@ void Show(const Arguments& args, TextSource& source, std::ostream& out) {
     if (!text) continue;
     if (!first) out << '\n';
     first = false;
-    if (args.action == Action::kShowWords) {
-      ShowWords(*text, options, out);
-    } else {
-      ShowText(*text, out);
+    try {
+      if (args.action == Action::kShowWords) {
+        ShowWords(*text, options, out);
+      } else {
+        ShowText(*text, out);
+      }
+    } catch (const std::bad_alloc&) {
+      source.Fail(path, kNoMemoryToPrepare);
     }
   }
 }
@@ -182,8 +230,10 @@ int Run(const Arguments& args, const udShingles::HtmlConverter& html, Streams st
   return source.failed() ? kExitFailure : kExitSuccess;
 }
 
-int Main(std::span<const std::string> args, const udShingles::HtmlConverter& html,
-         Streams streams) {
+namespace {
+
+int ParseAndRun(std::span<const std::string> args, const udShingles::HtmlConverter& html,
+                Streams streams) {
   Arguments parsed;
   try {
     parsed = ParseArguments(args);
@@ -200,6 +250,19 @@ int Main(std::span<const std::string> args, const udShingles::HtmlConverter& htm
       return kExitSuccess;
     default:
       return Run(parsed, html, streams);
+  }
+}
+
+}  // namespace
+
+int Main(std::span<const std::string> args, const udShingles::HtmlConverter& html,
+         Streams streams) {
+  // Run reports running out of memory file by file; this catches the rest.
+  try {
+    return ParseAndRun(args, html, streams);
+  } catch (const std::bad_alloc&) {
+    streams.err << kProgram << ": not enough memory\n";
+    return kExitFailure;
   }
 }
 

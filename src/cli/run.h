@@ -28,13 +28,16 @@ struct Streams {
   std::ostream& err;
 };
 
-// Runs what `args` asks for and returns the exit status. A file that fails
-// prints "varnolt-cli: PATH: REASON" on `err`; the other files are still
-// handled. `html` does the HTML step unless --no-html is given.
+// Runs what `args` asks for and returns the exit status. A file that fails,
+// also for want of memory, prints "varnolt-cli: PATH: REASON" on `err`; the
+// other files are still handled. A file read as UTF-8 in spite of malformed
+// sequences says so on `err` and counts as read. `html` does the HTML step
+// unless --no-html is given.
 int Run(const Arguments& args, const udShingles::HtmlConverter& html, Streams streams);
 
 // ParseArguments and Run together, with --help, --version and usage errors
-// (the message and the usage on `err`, status 2) handled.
+// (the message and the usage on `err`, status 2) handled, and running out of
+// memory anywhere reported (status 1).
 int Main(std::span<const std::string> args, const udShingles::HtmlConverter& html,
          Streams streams);
 

@@ -6,6 +6,13 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <utility>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "text/cp1251.h"
 #include "text/utf8.h"
@@ -25,37 +32,93 @@ std::filesystem::path NativePath(const std::string& path) {
       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
 }
 
-FilePtr OpenForReading(const std::string& path) {
+std::string SystemReason(int error) { return std::strerror(error); }
+
+// Why a file of this type is not read, or nullptr for a regular file.
+const char* NotReadableReason(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  switch (type) {
+    case file_type::regular:
+      return nullptr;
+    case file_type::directory:
+      return "It is a folder, not a file.";
+    case file_type::fifo:
+      return "It is a named pipe, not a regular file.";
+    case file_type::socket:
+      return "It is a socket, not a regular file.";
+    case file_type::character:
+    case file_type::block:
+      return "It is a device, not a regular file.";
+    default:
+      return "It is not a regular file.";
+  }
+}
+
+#if !defined(_WIN32)
+std::filesystem::file_type FileType(mode_t mode) {
+  using std::filesystem::file_type;
+  if (S_ISREG(mode)) return file_type::regular;
+  if (S_ISDIR(mode)) return file_type::directory;
+  if (S_ISFIFO(mode)) return file_type::fifo;
+  if (S_ISSOCK(mode)) return file_type::socket;
+  if (S_ISCHR(mode)) return file_type::character;
+  if (S_ISBLK(mode)) return file_type::block;
+  return file_type::unknown;
+}
+#endif
+
+struct OpenFile {
+  FilePtr file;
+  std::size_t size;  // when it was opened
+};
+
+// Opens a regular file for reading. Opening
+// a device can have effects of its own, so the path's type is looked at first;
+// the open file's type is looked at again because the path may have been
+// replaced in between. Opening does not wait for a named pipe's writer.
+OpenFile OpenRegularFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(NativePath(path), error);
+  // A path that cannot be looked at is reported by the open below.
+  if (!error) {
+    if (const char* reason = NotReadableReason(status.type())) throw FileError(path, reason);
+  }
+  errno = 0;
 #if defined(_WIN32)
-  return FilePtr(_wfopen(NativePath(path).c_str(), L"rb"));
+  FilePtr file(_wfopen(NativePath(path).c_str(), L"rb"));
+  if (!file) throw FileError(path, SystemReason(errno));
+  const auto size = std::filesystem::file_size(NativePath(path), error);
+  return {std::move(file), error ? 0 : static_cast<std::size_t>(size)};
 #else
-  return FilePtr(std::fopen(path.c_str(), "rb"));
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) throw FileError(path, SystemReason(errno));
+  FilePtr file(::fdopen(descriptor, "rb"));
+  if (!file) {
+    const int error = errno;
+    ::close(descriptor);
+    throw FileError(path, SystemReason(error));
+  }
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0) throw FileError(path, SystemReason(errno));
+  if (const char* reason = NotReadableReason(FileType(info.st_mode))) throw FileError(path, reason);
+  return {std::move(file), static_cast<std::size_t>(info.st_size)};
 #endif
 }
 
-// The size of a regular file, or 0 for anything else (a directory, a pipe).
-std::size_t RegularFileSize(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(NativePath(path), error);
-  return error ? 0 : static_cast<std::size_t>(size);
+// Runs `step`, reporting a text that does not fit in memory as a FileError.
+template <typename Step>
+auto TooLargeAsFileError(const std::string& path, Step step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc&) {
+    throw FileError(path, kTooLarge);
+  } catch (const std::length_error&) {
+    throw FileError(path, kTooLarge);
+  }
 }
-
-std::string SystemReason(int error) { return std::strerror(error); }
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
-}
-
-// True when `bytes` is valid UTF-8 holding at least one multi-byte sequence.
-bool LooksLikeUtf8(std::string_view bytes) {
-  bool multi_byte = false;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = utf8::SequenceLength(bytes, i);
-    if (length == 0) return false;
-    multi_byte |= length > 1;
-    i += length;
-  }
-  return multi_byte;
 }
 
 std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
@@ -77,20 +140,12 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
-bool IsUnicode(std::string_view bytes, Encoding encoding) {
-  switch (encoding) {
-    case Encoding::kCp1251:
-      return false;
-    case Encoding::kUtf8:
-      return true;
-    case Encoding::kAuto:
-      break;
-  }
+bool HasByteOrderMark(std::string_view bytes) {
   return StartsWith(bytes, kUtf8Bom) || StartsWith(bytes, kUtf16LeBom) ||
-         StartsWith(bytes, kUtf16BeBom) || LooksLikeUtf8(bytes);
+         StartsWith(bytes, kUtf16BeBom);
 }
 
-// Encodes a Unicode file's text to Windows-1251. REQUIRES: IsUnicode.
+// Encodes a Unicode file's text to Windows-1251.
 std::string DecodeUnicode(std::string_view bytes, Encoding encoding) {
   if (encoding == Encoding::kAuto && StartsWith(bytes, kUtf16LeBom)) {
     return cp1251::FromUtf16(DecodeUtf16(bytes.substr(2), false), kComposition);
@@ -110,27 +165,39 @@ FileError::FileError(std::string path, std::string reason)
       reason_(std::move(reason)) {}
 
 std::string ReadBytes(const std::string& path) {
-  errno = 0;
-  FilePtr file = OpenForReading(path);
-  if (!file) throw FileError(path, SystemReason(errno));
-  std::string bytes;
-  try {
-    // One read of the size the file has now; the loop also takes what a
-    // growing file or a pipe brings beyond it.
-    bytes.resize(RegularFileSize(path));
-    std::size_t filled = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    bytes.resize(filled);
+  const OpenFile opened = OpenRegularFile(path);
+  std::FILE* file = opened.file.get();
+  // One read of the size the file had when opened; the loop also takes what a
+  // growing file brings beyond it, and the whole of a file whose size the
+  // system does not know in advance (those under /proc say 0).
+  std::string bytes = TooLargeAsFileError(path, [file, size = opened.size] {
+    std::string read(size, '\0');
+    std::size_t filled = std::fread(read.data(), 1, read.size(), file);
+    read.resize(filled);
     char buffer[1 << 16];
-    while ((filled = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-      bytes.append(buffer, filled);
+    while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      read.append(buffer, filled);
     }
-  } catch (const std::bad_alloc&) {
-    throw FileError(path, kTooLarge);
-  } catch (const std::length_error&) {
-    throw FileError(path, kTooLarge);
-  }
-  if (std::ferror(file.get())) throw FileError(path, SystemReason(errno));
+    return read;
+  });
+  if (std::ferror(file)) throw FileError(path, SystemReason(errno));
   return bytes;
+}
+
+Utf8Evidence WeighUtf8(std::string_view bytes) {
+  Utf8Evidence evidence;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+    } else if (const std::size_t length = utf8::SequenceLength(bytes, i); length > 0) {
+      ++evidence.well_formed;
+      i += length;
+    } else {
+      ++evidence.malformed;
+      i += utf8::IllFormedLength(bytes, i);
+    }
+  }
+  return evidence;
 }
 
 std::string NormalizeLineBreaks(std::string_view text) {
@@ -151,16 +218,35 @@ std::string NormalizeLineBreaks(std::string_view text) {
   return out;
 }
 
-std::string DecodeBytes(std::string_view bytes, Encoding encoding) {
+Decoded Decode(std::string_view bytes, Encoding encoding) {
   // Up to the first zero byte; cutting before the line breaks are made gives
   // the same text with less work.
   const auto up_to_zero = [](std::string_view text) { return text.substr(0, text.find('\0')); };
-  if (IsUnicode(bytes, encoding)) return NormalizeLineBreaks(up_to_zero(DecodeUnicode(bytes, encoding)));
-  return NormalizeLineBreaks(up_to_zero(bytes));
+  Decoded decoded;
+  bool unicode = encoding == Encoding::kUtf8;
+  if (encoding == Encoding::kAuto) {
+    unicode = HasByteOrderMark(bytes);
+    if (!unicode) {
+      decoded.evidence = WeighUtf8(bytes);
+      unicode = decoded.evidence.IsUtf8();
+    }
+  }
+  decoded.text = unicode ? NormalizeLineBreaks(up_to_zero(DecodeUnicode(bytes, encoding)))
+                         : NormalizeLineBreaks(up_to_zero(bytes));
+  return decoded;
+}
+
+std::string DecodeBytes(std::string_view bytes, Encoding encoding) {
+  return Decode(bytes, encoding).text;
+}
+
+Decoded LoadDecoded(const std::string& path, Encoding encoding) {
+  const std::string bytes = ReadBytes(path);
+  return TooLargeAsFileError(path, [&bytes, encoding] { return Decode(bytes, encoding); });
 }
 
 std::string Load(const std::string& path, Encoding encoding) {
-  return DecodeBytes(ReadBytes(path), encoding);
+  return LoadDecoded(path, encoding).text;
 }
 
 }  // namespace textfile

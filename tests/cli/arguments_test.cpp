@@ -57,11 +57,33 @@ TEST(ArgumentsTest, ShingleLengthTakesEveryThirtyTwoBitInteger) {
   }
 }
 
-TEST(ArgumentsTest, EncodingsAndShowModes) {
-  EXPECT_EQ(Parse({"--encoding=utf-8", "a", "b"}).encoding, textfile::Encoding::kUtf8);
-  EXPECT_EQ(Parse({"--encoding", "auto", "a", "b"}).encoding, textfile::Encoding::kAuto);
+TEST(ArgumentsTest, EncodingNamesInAnyCase) {
+  const struct {
+    const char* name;
+    textfile::Encoding encoding;
+  } cases[] = {
+      {"auto", textfile::Encoding::kAuto},
+      {"AUTO", textfile::Encoding::kAuto},
+      {"utf-8", textfile::Encoding::kUtf8},
+      {"UTF-8", textfile::Encoding::kUtf8},
+      {"cp1251", textfile::Encoding::kCp1251},
+      {"CP1251", textfile::Encoding::kCp1251},
+      {"windows-1251", textfile::Encoding::kCp1251},
+      {"Windows-1251", textfile::Encoding::kCp1251},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse({"--encoding", c.name, "a", "b"}).encoding, c.encoding) << c.name;
+  }
+  EXPECT_EQ(Parse({"--encoding=Utf-8", "a", "b"}).encoding, textfile::Encoding::kUtf8);
+}
+
+TEST(ArgumentsTest, ShowModesTakeOneFileOrMore) {
   EXPECT_EQ(Parse({"--show", "words", "a", "b"}).action, Action::kShowWords);
   EXPECT_EQ(Parse({"--show=text", "a", "b"}).action, Action::kShowText);
+  const Arguments single = Parse({"--show", "words", "only"});
+  EXPECT_EQ(single.action, Action::kShowWords);
+  EXPECT_EQ(single.files, (std::vector<std::string>{"only"}));
+  EXPECT_EQ(Parse({"-", "--show=text"}).files, (std::vector<std::string>{"-"}));
 }
 
 TEST(ArgumentsTest, HelpAndVersionNeedNoFiles) {
@@ -89,7 +111,10 @@ TEST(ArgumentsTest, MistakesAreUsageErrors) {
       {"-L", "-2147483649", "a", "b"},
       {"--shingle-length=", "a", "b"},
       {"--encoding", "koi8-r", "a", "b"},
-      {"--encoding", "UTF-8", "a", "b"},
+      {"--encoding", "utf8", "a", "b"},
+      {"--encoding", "UTF-16", "a", "b"},
+      {"--show", "words"},
+      {"--show=text", "--"},
       {"--show", "shingles", "a", "b"},
       {"--show", "words", "--json", "a", "b"},
       {"--json=yes", "a", "b"},

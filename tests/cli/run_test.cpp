@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "text/cp1251.h"
 
 namespace cli {
@@ -46,7 +46,7 @@ class RunTest : public testing::Test {
     return {status, out.str(), err.str()};
   }
 
-  cli_test::ScratchDir dir_;
+  test_support::ScratchDir dir_;
   FakeHtml html_;
 };
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "html/html_to_text.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 #include "support/process.h"
 #include "text/cp1251.h"
 
@@ -35,7 +35,7 @@ class ToolPlatformTest : public testing::Test {
     return Utf8(path);
   }
 
-  cli_test::ScratchDir dir_;
+  test_support::ScratchDir dir_;
 };
 
 TEST_F(ToolPlatformTest, FileNamesInAnyScript) {

@@ -2,6 +2,8 @@
 // the worked examples, file encodings, output formats, errors and exit codes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/percent.h"
-#include "scratch_dir.h"
-#include "support/process.h"
+#include "support/scratch_dir.h"
 #include "text/cp1251.h"
 
 namespace {
@@ -23,12 +23,37 @@ struct Result {
   std::string err;
 };
 
+std::string ShellQuoted(const std::string& arg) {
+  std::string quoted = "'";
+  for (char c : arg) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class ToolTest : public testing::Test {
  protected:
-  Result Tool(const std::vector<std::string>& args) {
-    const test_support::ProcessResult run = test_support::RunProcess(VARNOLT_CLI, args);
-    EXPECT_NE(run.exit_code, -1);
-    return {run.exit_code, run.out, run.err};
+  // Runs the tool on `args` with standard input as `input` says (a shell
+  // redirection), after the shell commands in `setup`.
+  Result Tool(const std::vector<std::string>& args, const std::string& input = "</dev/null",
+              const std::string& setup = "") {
+    // A tool that blocks is killed, so the test fails instead of hanging.
+    std::string command = setup + "exec timeout 60 " + ShellQuoted(VARNOLT_CLI);
+    for (const std::string& arg : args) command += ' ' + ShellQuoted(arg);
+    command += ' ' + input + " >" + ShellQuoted(dir_.Path("stdout")) + " 2>" +
+               ShellQuoted(dir_.Path("stderr"));
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status)) << command;
+    return {WEXITSTATUS(status), ReadFile(dir_.Path("stdout")), ReadFile(dir_.Path("stderr"))};
   }
 
   // Writes a text given in UTF-8 as a Windows-1251 file.
@@ -36,7 +61,7 @@ class ToolTest : public testing::Test {
     return dir_.Write(name, cp1251::FromUtf8(utf8));
   }
 
-  cli_test::ScratchDir dir_;
+  test_support::ScratchDir dir_;
 };
 
 const char kMotherLeft[] = "Мама мыла раму утром, а папа читал газету.";
@@ -103,6 +128,71 @@ TEST_F(ToolTest, UnicodeFilesReadAsTheSameText) {
   EXPECT_EQ(Tool({"--no-html", "--encoding", "cp1251", utf8, cp1251}).out, "0\n");
 }
 
+TEST_F(ToolTest, DamagedUtf8IsReadAsUtf8AndSaysSo) {
+  const std::string text = "Съешь же ещё этих мягких французских булок, да выпей чаю";
+  const std::string clean = WriteCp1251("clean", text);
+  // The last word is in no shingle, so the cut costs nothing.
+  const std::string cut = dir_.Write("cut", text.substr(0, text.size() - 1));
+  const Result result = Tool({"--no-html", "-L", "3", cut, clean});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "100\n");
+  EXPECT_EQ(result.err, "varnolt-cli: " + cut + ": read as UTF-8; 1 malformed sequence read as '?'\n");
+  // Files that need no guess say nothing.
+  EXPECT_EQ(Tool({"--no-html", clean, dir_.Write("utf8", text)}).err, "");
+}
+
+TEST_F(ToolTest, OnlyRegularFilesAreReadAndStandardInputMayBeAPipe) {
+  const std::string file = WriteCp1251("file", kMotherLeft);
+  const std::string fifo = dir_.Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path;
+    const char* reason;
+  } refused[] = {
+      {fifo, "It is a named pipe, not a regular file."},
+      {"/dev/zero", "It is a device, not a regular file."},
+  };
+  for (const auto& c : refused) {
+    const Result result = Tool({"--no-html", file, c.path});
+    EXPECT_EQ(result.status, 1) << c.path;
+    EXPECT_EQ(result.err, "varnolt-cli: " + c.path + ": " + c.reason + "\n");
+  }
+  const Result piped = Tool({"--no-html", "-L", "3", "-", file}, "",
+                            "printf '%s' " + ShellQuoted(cp1251::FromUtf8(kMotherRight)) + " | ");
+  EXPECT_EQ(piped.out, "40\n") << piped.err;
+}
+
+TEST_F(ToolTest, StandardInputThatCannotBeRead) {
+  const std::string file = WriteCp1251("file", kMotherLeft);
+  for (const std::string input : {"<&-", "</"}) {
+    const Result result = Tool({file, "-"}, input);
+    EXPECT_EQ(result.status, 1) << input;
+    EXPECT_EQ(result.out, "") << input;
+    EXPECT_EQ(result.err, "varnolt-cli: -: Cannot read standard input.\n") << input;
+  }
+}
+
+TEST_F(ToolTest, RunningOutOfMemoryIsAnErrorNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#else
+  // 12 MB of short words load within 120 MB of address space (the libraries
+  // take some 35 MB of it); comparing them needs about 200 MB.
+  std::string words;
+  for (int i = 0; words.size() < 12'000'000; ++i) words += "w" + std::to_string(i % 5000) + ' ';
+  const std::string file = dir_.Write("big", words);
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--no-html"}, std::vector<std::string>{}}) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {file, file});
+    const Result result = Tool(args, "</dev/null", "ulimit -v 120000; ");
+    EXPECT_EQ(result.status, 1) << testing::PrintToString(options) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "varnolt-cli: " + file + ": Not enough memory to compare the texts.\n");
+  }
+#endif
+}
+
 TEST_F(ToolTest, BatchPrintsOneLinePerRightAndGoesOnAfterAFailure) {
   const std::string left = WriteCp1251("left", kMotherLeft);
   const std::string same = WriteCp1251("same", kMotherLeft);
@@ -127,9 +217,6 @@ TEST_F(ToolTest, UnreadableFileFailsWithItsName) {
 }
 
 TEST_F(ToolTest, JsonGivesTheFiguresAndEscapesPaths) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "a Windows file name cannot hold a quote or a tab";
-#endif
   const std::string left = WriteCp1251("left", kMotherLeft);
   const std::string right = WriteCp1251("r\"i\\ght\tпуть", kMotherRight);
   const std::string escaped_right = dir_.Path("r\\\"i\\\\ght\\u0009путь");
@@ -145,15 +232,13 @@ TEST_F(ToolTest, JsonGivesTheFiguresAndEscapesPaths) {
 TEST_F(ToolTest, ShingleLengthsBelowOneFindEveryWindow) {
   const std::string left = WriteCp1251("left", "a b c d e f g");
   const std::string right = WriteCp1251("right", "x");
-  EXPECT_EQ(Tool({"--no-html", "-L", "0", left, right}).out,
-            std::to_string(udShingles::ExtendedPercent(7, 7)) + "\n");
+  EXPECT_EQ(Tool({"--no-html", "-L", "0", left, right}).out, "100\n");
   // N = 7 + 2^31 windows, none of them formed.
-  const std::uint64_t n = 7 + (std::uint64_t{1} << 31);
   const Result result = Tool({"--json", "--no-html", "-L", "-2147483648", left, right});
   EXPECT_EQ(result.status, 0) << result.err;
-  const std::string figures = "\"percent\":" + std::to_string(udShingles::ExtendedPercent(n, n)) +
-                              ",\"shingle_length\":-2147483648,\"left_shingles\":" +
-                              std::to_string(n) + ",\"found\":" + std::to_string(n) + "}\n";
+  const std::string figures =
+      "\"percent\":100,\"shingle_length\":-2147483648,"
+      "\"left_shingles\":2147483655,\"found\":2147483655}\n";
   EXPECT_TRUE(result.out.ends_with(figures)) << result.out;
 }
 
@@ -163,6 +248,7 @@ TEST_F(ToolTest, ShowWordsListsEachFilesComparedWords) {
   const Result result = Tool({"--show", "words", "--no-html", "--stop-words", left, right});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "мам\nмыл\nрам\nутр\nа\nпап\nчит\nгаз\n\nки\nлес\n");
+  EXPECT_EQ(Tool({"--show", "words", "--no-html", right}).out, "ки\nв\nв\nлес\n");
 
   const std::string mixed = WriteCp1251("mixed", "e-mail don't A+B 2010г. snake_case Ёлка");
   EXPECT_EQ(Tool({"--show", "words", "--no-html", "--no-truncate", mixed, mixed}).out,

@@ -7,24 +7,13 @@
 #   paste_e2e.sh PROGRAM
 # Run it inside a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24".
 set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
 program=$1
-caption='Varnolt v1.1 - программа для сравнения двух текстов глазами поисковиков'
 offered='Привет, 中 мир'
 expected='Привет, ? мир'
 
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
-
-fail() { echo "$1"; exit 1; }
-
-# Polls `condition` (a command) every 0.1 s for up to 10 s.
-wait_for() {
-  for _ in $(seq 100); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
 
 clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null; }
 
@@ -32,21 +21,29 @@ clipboard() { xclip -selection clipboard -o "$@" 2>/dev/null; }
 program_pid=$!
 pids+=("$program_pid")
 
-# Qt also makes a hidden window for clipboard ownership; only the viewable
-# window with the caption is the program's.
-find_window() {
-  kill -0 "$program_pid" || fail "the program ended early"
-  for id in $(xdotool search --name 'Varnolt v1\.1' 2>/dev/null || true); do
-    if xwininfo -id "$id" | grep -q 'Map State: IsViewable' &&
-       [[ "$(xdotool getwindowname "$id")" == "$caption" ]]; then
-      window=$id
-      return 0
-    fi
+window=
+wait_for find_window || fail "no window captioned: $caption"
+
+# No window manager here: give the window the input focus, then click into
+# the left pane (at 200,250 of the window) so that the pane has the keys.
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" 200 250 click 1
+
+# The pane shows that it has the keys by copying a typed probe letter: type
+# it and copy the pane's whole text until the clipboard holds the probe. The
+# probe stays selected, so the paste below replaces it.
+probe_copied() { [[ "$(clipboard)" =~ ^x+$ ]]; }
+pane_has_keys() {
+  for _ in $(seq 50); do
+    xdotool key x ctrl+a ctrl+c
+    for _ in $(seq 5); do
+      if probe_copied; then return 0; fi
+      sleep 0.1
+    done
   done
   return 1
 }
-window=
-wait_for find_window || fail "no window captioned: $caption"
+pane_has_keys || fail "the left pane did not get the keys after the click"
 
 # xclip serves the text until another client takes the clipboard over.
 printf '%s' "$offered" | xclip -selection clipboard -quiet >/dev/null 2>&1 &
@@ -54,12 +51,6 @@ xclip_pid=$!
 pids+=("$xclip_pid")
 offered_now() { [[ "$(clipboard)" == "$offered" ]]; }
 wait_for offered_now || fail "xclip did not take the clipboard"
-
-# No window manager here: give the window the input focus, then click into
-# the left pane (at 200,250 of the window) so that the pane has the keys.
-xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 200 250 click 1
-sleep 0.3
 xdotool key ctrl+v
 
 xclip_done() { ! kill -0 "$xclip_pid" 2>/dev/null; }

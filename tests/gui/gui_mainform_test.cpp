@@ -1,11 +1,15 @@
-// The main window driven as a user drives it, offscreen: its layout, the
-// compare command with its message panel, the error box and the links.
+// The main window driven as a user drives it, offscreen: its layout and how
+// its controls cover each other, the compare command with its message panel
+// and keys, the error box and the links.
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "app/main.h"
 #include "html/html_to_text.h"
@@ -16,6 +20,7 @@ const QString kTooShort = QString::fromUtf8(
     "Необходимо загрузить тексты для сравнения, где количество слов в тексте не менее "
     "длины шингла (5-10 слов).");
 const QString kComparing = QString::fromUtf8("Сравнениие..");
+const QString kEightWords = QString::fromUtf8("один два три четыре пять шесть семь восемь");
 const QString kSite = "http://varnolt.example";
 
 QString Finished(int percent, int shingle_length) {
@@ -29,10 +34,14 @@ class ScriptedHtml final : public udShingles::HtmlConverter {
  public:
   udShingles::Text HtmlToText(const udShingles::Text& html) const override {
     ++calls;
+    if (on_call) on_call();
     if (fail) throw html::HtmlError("Не удалось разобрать HTML");
+    if (out_of_memory) throw std::bad_alloc();
     return html;
   }
   bool fail = false;
+  bool out_of_memory = false;
+  std::function<void()> on_call;
   mutable int calls = 0;
 };
 
@@ -42,6 +51,61 @@ void AltLetter(QWidget* target, char16_t letter) {
   const Qt::Key key = Qt::Key(QChar(letter).toUpper().unicode());
   QTest::sendKeyEvent(QTest::Press, target, key, text, Qt::AltModifier);
   QTest::sendKeyEvent(QTest::Release, target, key, text, Qt::AltModifier);
+}
+
+// Records the texts a label was painted with.
+class PaintedTexts final : public QObject {
+ public:
+  explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+  QStringList texts;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && event->type() == QEvent::Paint) texts << label_->text();
+    return false;
+  }
+
+ private:
+  QLabel* label_;
+};
+
+// A few hundred lines of Russian prose, dense enough to show through anything
+// that does not paint its own background.
+QString FullPane() {
+  const QString line = QString::fromUtf8(
+      "ЖЖЖ Шёл Шура по шоссе и сосал сушку, а над шоссе шумели широкие шершавые ШШШ");
+  QStringList lines;
+  for (int i = 0; i < 300; ++i) lines << QString::number(i) + u' ' + line;
+  return lines.join(u'\n');
+}
+
+// The pixels where `image` (the whole window) and `control`'s own picture
+// differ, within the part of `control` that shows: inside its ancestors and
+// not under a later sibling of it or of an ancestor.
+int PixelsShowingThrough(const QImage& image, QWidget* control) {
+  QRegion own(control->rect());
+  for (QWidget* w = control; !w->isWindow(); w = w->parentWidget()) {
+    const QPoint offset = -control->mapTo(w, QPoint());  // w's origin, in control's terms
+    own &= w->parentWidget()->rect().translated(offset - w->pos());
+    const QObjectList siblings = w->parentWidget()->children();
+    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+      auto* later = qobject_cast<QWidget*>(siblings[i]);
+      if (later != nullptr && later->isVisible()) {
+        own -= later->geometry().translated(offset - w->pos());
+      }
+    }
+  }
+  const QImage alone = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint origin = control->mapTo(control->window(), QPoint());
+  int differing = 0;
+  for (const QRect& part : own) {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      for (int x = part.left(); x <= part.right(); ++x) {
+        if (image.pixel(origin + QPoint(x, y)) != alone.pixel(x, y)) ++differing;
+      }
+    }
+  }
+  return differing;
 }
 
 void Drag(QWidget* widget, QPoint from, QPoint to) {
@@ -64,11 +128,17 @@ class MainFormTest : public QObject {
   platform::RecordingShell shell_;
   app::RecordingErrorBox errors_;
   std::unique_ptr<Tmainform> form_;
+  int chosen_ = 0;  // times the open dialog was shown
+
+  void FillPanes(const QString& left, const QString& right) {
+    form_->Memo1->setPlainText(left);
+    form_->Memo2->setPlainText(right);
+  }
+  void FillPanes(const QString& both) { FillPanes(both, both); }
 
   // Fills the panes and presses bGo with the mouse.
   QString Compare(const QString& left, const QString& right) {
-    form_->Memo1->setPlainText(left);
-    form_->Memo2->setPlainText(right);
+    FillPanes(left, right);
     QTest::mouseClick(form_->bGo, Qt::LeftButton);
     return form_->s1->text();
   }
@@ -88,7 +158,12 @@ class MainFormTest : public QObject {
     html_ = ScriptedHtml();
     shell_.Clear();
     errors_ = app::RecordingErrorBox();
-    form_ = std::make_unique<Tmainform>(Tmainform::Services{&html_, &shell_, &errors_});
+    chosen_ = 0;
+    auto choose = [this](QFileDialog&) -> std::optional<QString> {
+      ++chosen_;
+      return std::nullopt;
+    };
+    form_ = std::make_unique<Tmainform>(Tmainform::Services{&html_, &shell_, &errors_, choose});
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   }
@@ -108,9 +183,21 @@ class MainFormTest : public QObject {
     QCOMPARE(f.font().pixelSize(), 13);
     QCOMPARE(f.bGo->font().pixelSize(), 19);
     QCOMPARE(f.Image1->image().size(), QSize(468, 62));
-    for (QObject* component : std::initializer_list<QObject*>{f.GroupBox1, f.Splitter1, f.eShLen, f.s1,
-                                                             f.OpenDialog1, f.PopupMenu1, f.N1, f.N2}) {
-      QVERIFY(!component->objectName().isEmpty());
+    // Every control bears its designer name.
+    const std::pair<QObject*, const char*> names[] = {
+        {&f, "mainform"}, {f.Box, "Box"},
+        {f.GroupBox1, "GroupBox1"}, {f.GroupBox2, "GroupBox2"}, {f.GroupBox3, "GroupBox3"},
+        {f.GroupBox4, "GroupBox4"}, {f.GroupBox5, "GroupBox5"}, {f.GroupBox6, "GroupBox6"},
+        {f.GroupBox7, "GroupBox7"}, {f.GroupBox8, "GroupBox8"},
+        {f.Memo1, "Memo1"}, {f.Memo2, "Memo2"}, {f.Splitter1, "Splitter1"},
+        {f.bLoad1, "bLoad1"}, {f.bLoad2, "bLoad2"}, {f.bGo, "bGo"}, {f.bHide, "bHide"},
+        {f.bStops, "bStops"}, {f.bLemma, "bLemma"}, {f.bHTML, "bHTML"},
+        {f.eShLen, "eShLen"}, {f.sShLen, "sShLen"}, {f.s1, "s1"},
+        {f.Label1, "Label1"}, {f.Label2, "Label2"}, {f.Label3, "Label3"}, {f.Image1, "Image1"},
+        {f.OpenDialog1, "OpenDialog1"}, {f.PopupMenu1, "PopupMenu1"}, {f.N1, "N1"}, {f.N2, "N2"},
+    };
+    for (const auto& [component, name] : names) {
+      QCOMPARE(component->objectName(), QString(name));
     }
 
     // Tab order from the initial focus; the hidden panel's button is skipped.
@@ -165,6 +252,125 @@ class MainFormTest : public QObject {
     QCOMPARE(f.GroupBox3->geometry(), QRect(427, 114, client - 427, 423));
   }
 
+  // Where controls overlap, the later one in the form's order covers the
+  // earlier: no pane text, scroll bar or caption shows through it.
+  void LaterControlsCoverEarlierOnes_data() {
+    QTest::addColumn<int>("outer_width");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("designed, warning") << 863 << kTooShort;
+    QTest::newRow("designed, progress") << 863 << kComparing;
+    QTest::newRow("narrow, result") << 700 << Finished(42, 5);
+    QTest::newRow("very narrow, result") << 420 << Finished(100, 5);
+    QTest::newRow("wide, no panel") << 1200 << QString();
+  }
+  void LaterControlsCoverEarlierOnes() {
+    QFETCH(int, outer_width);
+    QFETCH(QString, message);
+    Tmainform& f = *form_;
+    f.Memo1->setPlainText(FullPane());
+    f.Memo2->setPlainText(FullPane());
+    f.resize(outer_width - (f.frameGeometry().width() - f.width()), f.height());
+    if (!message.isEmpty()) {
+      f.SetBoxText(message);
+      f.Box->show();
+    }
+    const QImage window = f.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QWidget* control : f.findChildren<QWidget*>()) {
+      if (!control->isVisible() || control->window() != &f) continue;
+      QVERIFY2(PixelsShowingThrough(window, control) == 0, qPrintable(control->objectName()));
+    }
+  }
+
+  void ReturnClicksFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* name : {"bGo", "bLoad1", "bLoad2", "bHide"}) {
+      for (const auto& [key_name, key] : {std::pair{"Return", Qt::Key_Return},
+                                          std::pair{"Enter", Qt::Key_Enter},
+                                          std::pair{"Space", Qt::Key_Space}}) {
+        QTest::newRow(qPrintable(QString("%1 %2").arg(name, key_name))) << name << int(key);
+      }
+    }
+  }
+  void ReturnClicksFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    Tmainform& f = *form_;
+    FillPanes(kEightWords);
+    f.SetBoxText(kTooShort);
+    f.Box->show();
+    auto* pressed = f.findChild<QPushButton*>(button);
+    QSignalSpy clicks(pressed, &QPushButton::clicked);
+    pressed->setFocus();
+    QTest::keyClick(pressed, Qt::Key(key));
+    QCOMPARE(clicks.size(), 1);
+    if (button == "bGo") QCOMPARE(f.s1->text(), Finished(100, 5));
+    if (button == "bHide") QVERIFY(f.Box->isHidden());
+    QCOMPARE(chosen_, button.startsWith("bLoad") ? 1 : 0);
+  }
+
+  void ReturnInShingleFieldComparesNothing() {
+    Tmainform& f = *form_;
+    QSignalSpy clicks(f.bGo, &QPushButton::clicked);
+    f.eShLen->setFocus();
+    QTest::keyClick(f.eShLen, Qt::Key_Return);
+    QTest::keyClick(f.eShLen, Qt::Key_Enter);
+    QCOMPARE(clicks.size(), 0);
+    QVERIFY(f.Box->isHidden());
+    QCOMPARE(f.eShLen->Text(), QString("5"));
+  }
+
+  void CtrlEnterComparesFromAnywhere_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    for (const char* name : {"Memo1", "Memo2", "eShLen", "bLoad1", "bStops", "bHTML"}) {
+      QTest::newRow(qPrintable(QString("%1 Return").arg(name))) << name << int(Qt::Key_Return);
+    }
+    QTest::newRow("Memo2 keypad Enter") << "Memo2" << int(Qt::Key_Enter);
+  }
+  void CtrlEnterComparesFromAnywhere() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    Tmainform& f = *form_;
+    FillPanes(kEightWords);
+    auto* focused = f.findChild<QWidget*>(focus);
+    focused->setFocus();
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::ControlModifier | Qt::KeypadModifier : Qt::ControlModifier;
+    QTest::keyClick(focused, Qt::Key(key), modifiers);
+    QCOMPARE(f.s1->text(), Finished(100, 5));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(f.Memo1->toPlainText(), kEightWords);  // no line break typed
+    QCOMPARE(f.Memo2->toPlainText(), kEightWords);
+    QCOMPARE(chosen_, 0);
+  }
+
+  // The panel with its progress text is on the screen before the engine runs.
+  void ProgressTextIsDrawnBeforeTheWork() {
+    PaintedTexts painted(form_->s1);
+    QStringList painted_at_work;
+    html_.on_call = [&] { painted_at_work = painted.texts; };
+    FillPanes(kEightWords);
+    QApplication::processEvents();
+    form_->bGo->click();  // a click with no paint request already due
+    QCOMPARE(form_->s1->text(), Finished(100, 5));
+    QVERIFY2(painted_at_work.contains(kComparing), qPrintable(painted_at_work.join(" | ")));
+  }
+
+  void OutOfMemoryIsReportedAndPanesKept() {
+    html_.out_of_memory = true;
+    const QString left = QString::fromUtf8("левый текст для сравнения, довольно длинный");
+    const QString right = QString::fromUtf8("правый текст для сравнения, тоже длинный");
+    QCOMPARE(Compare(left, right), kComparing);
+    QCOMPARE(errors_.shown().size(), std::size_t{1});
+    QCOMPARE(errors_.shown()[0].message, QString("Not enough memory to compare the texts."));
+    QCOMPARE(form_->Memo1->toPlainText(), left);
+    QCOMPARE(form_->Memo2->toPlainText(), right);
+
+    html_.out_of_memory = false;
+    QCOMPARE(Compare(left, left), Finished(100, 5));
+  }
+
   void TooShortTexts_data() {
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
@@ -200,8 +406,7 @@ class MainFormTest : public QObject {
                      QString::fromUtf8("альфа бета каппа лямбда сигма")),
              Finished(50, 1));
     form_->eShLen->SetText("5");
-    const QString text = QString::fromUtf8("один два три четыре пять шесть семь восемь");
-    QCOMPARE(Compare(text, text), Finished(100, 5));
+    QCOMPARE(Compare(kEightWords, kEightWords), Finished(100, 5));
     QVERIFY(form_->Box->isVisible());
     QTest::mouseClick(form_->bHide, Qt::LeftButton);
     QVERIFY(form_->Box->isHidden());
@@ -211,9 +416,7 @@ class MainFormTest : public QObject {
 
   void ShingleLengthAsRead() {
     Tmainform& f = *form_;
-    const QString text = QString::fromUtf8("один два три четыре пять шесть семь восемь");
-    f.Memo1->setPlainText(text);
-    f.Memo2->setPlainText(text);
+    FillPanes(kEightWords);
 
     // An empty field reads as 1 and stays empty.
     f.eShLen->SetText("");

@@ -1,23 +1,33 @@
 // The text panes driven offscreen: loading files through the shared open
-// dialog, the selection and paste keys, and the left pane's menu, with Qt's
-// in-process clipboard or a fake one where a failure must be shown.
+// dialog or by dropping them, the selection and paste keys, the left pane's
+// menu and the right pane's standard one, and what every route of insertion
+// leaves in a pane; with Qt's in-process clipboard or a fake one where a
+// failure must be shown.
 
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "app/main.h"
 #include "app/panes.h"
 #include "clipboard/fake_clipboard.h"
 #include "clipboard/qt_clipboard.h"
+#include "app/translations.h"
 #include "html/html_to_text.h"
+#include "text/cp1251.h"
 
 namespace {
 
@@ -45,6 +55,29 @@ clipboard::FakeContents WideTextOnly() {
 
 QStringList ClipboardFormats() { return QGuiApplication::clipboard()->mimeData()->formats(); }
 
+// Drops `data` on `pane` as a drag from another program would.
+void Drop(QPlainTextEdit* pane, QMimeData* data) {
+  QWidget* target = pane->viewport();
+  const QPoint at(10, 10);
+  QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &move);
+  QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &drop);
+}
+
+QAction* StandardAction(QMenu& menu, const char* name) {
+  for (QAction* action : menu.actions()) {
+    if (action->objectName() == QLatin1String(name)) return action;
+  }
+  return nullptr;
+}
+
+bool HasCyrillic(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+}
+
 }  // namespace
 
 class PanesTest : public QObject {
@@ -69,6 +102,7 @@ class PanesTest : public QObject {
     form_ = std::make_unique<Tmainform>(
         Tmainform::Services{&html_, &shell_, &errors_, choose, clipboard});
     form_->show();
+    form_->activateWindow();  // no window manager does it under a bare X server
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   }
 
@@ -165,6 +199,119 @@ class PanesTest : public QObject {
              QString("Cannot open file \"%1\". %2.").arg(missing, std::strerror(ENOENT)));
     QCOMPARE(errors_.shown()[1].message,
              QString("Cannot open file \"%1\". %2.").arg(folder, std::strerror(EISDIR)));
+  }
+
+  // Whatever way text goes into a pane, the pane holds what the comparison
+  // reads: Windows-1251 characters, best fit or '?' for the rest.
+  void EveryInsertionIsNarrowed_data() {
+    QTest::addColumn<QString>("route");
+    for (const char* route : {"standard menu paste", "text drop", "typed", "input method"}) {
+      QTest::newRow(route) << route;
+    }
+  }
+  void EveryInsertionIsNarrowed() {
+    QFETCH(QString, route);
+    const QString offered = QString::fromUtf8("Ёлка 中文 😀 café е\u0308");
+    const QString held = QString::fromUtf8("Ёлка ?? ? cafe ё");
+    QPlainTextEdit* memo = form_->Memo2;
+    memo->setFocus();
+    if (route == "standard menu paste") {
+      QGuiApplication::clipboard()->setText(offered);
+      std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
+      StandardAction(*menu, "edit-paste")->trigger();
+      QCOMPARE(QGuiApplication::clipboard()->text(), offered);  // not normalized by this route
+    } else if (route == "text drop") {
+      auto* data = new QMimeData;
+      data->setText(offered);
+      Drop(memo, data);
+      delete data;
+    } else if (route == "typed") {
+      for (const QString& piece : {offered.left(8), offered.mid(8)}) {
+        QTest::sendKeyEvent(QTest::Press, memo, Qt::Key_unknown, piece, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, memo, Qt::Key_unknown, piece, Qt::NoModifier);
+      }
+    } else {
+      QInputMethodEvent preedit(QString::fromUtf8("中"), {});
+      QCoreApplication::sendEvent(memo, &preedit);
+      QInputMethodEvent commit;
+      commit.setCommitString(offered);
+      QCoreApplication::sendEvent(memo, &commit);
+    }
+    QCOMPARE(memo->toPlainText(), held);
+    QCOMPARE(QString::fromStdU16String(cp1251::ToUtf16(app::PaneText(*memo))), held);
+  }
+
+  void DroppedFilesLoadLikeTheLoadButton() {
+    const QString first = File("first.txt", QString::fromUtf8("ёж\nмир").toUtf8());
+    const QString second = File("second.txt", "second");
+    QPlainTextEdit* memo = form_->Memo1;
+    memo->setPlainText("old");
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    Drop(memo, data);
+    QCOMPARE(app::PaneString(*memo), QString::fromUtf8("ёж\r\nмир"));
+    QCOMPARE(errors_.shown().size(), std::size_t{0});
+    memo->undo();
+    QCOMPARE(memo->toPlainText(), QString("old"));
+
+    // A file that cannot be opened: the error, and the pane as it was.
+    const QString missing = dir_.filePath("missing.txt");
+    data->setUrls({QUrl::fromLocalFile(missing)});
+    Drop(form_->Memo2, data);
+    delete data;
+    QCOMPARE(form_->Memo2->toPlainText(), QString());
+    QCOMPARE(errors_.shown().size(), std::size_t{1});
+    QCOMPARE(errors_.shown()[0].message,
+             QString("Cannot open file \"%1\". %2.").arg(missing, std::strerror(ENOENT)));
+    // The dialog still starts where the user last left it.
+    Load(form_->bLoad1, std::nullopt);
+    QVERIFY(QFileInfo(starts_.value(0)).isDir());
+  }
+
+  // Reading a named pipe would wait for a writer for ever, and a device such
+  // as /dev/zero never ends. Should the loader
+  // open it anyway, a helper here plays the writer and closes at once, so the
+  // test fails on an emptied pane instead of hanging.
+  void NamedPipeIsRefused() {
+    const QString fifo = dir_.filePath("pipe");
+    QVERIFY(mkfifo(fifo.toLocal8Bit().constData(), 0600) == 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+      while (!done) {
+        const int fd = ::open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        std::this_thread::yield();
+      }
+    });
+    form_->Memo1->setPlainText("kept");
+    Load(form_->bLoad1, fifo);
+    done = true;
+    writer.join();
+    QCOMPARE(form_->Memo1->toPlainText(), QString("kept"));
+    QCOMPARE(errors_.shown().size(), std::size_t{1});
+    QCOMPARE(errors_.shown()[0].message,
+             QString("Cannot open file \"%1\". It is a named pipe, not a regular file.").arg(fifo));
+
+    // A device never ends: it is refused at once too.
+    Load(form_->bLoad1, QString("/dev/zero"));
+    QCOMPARE(form_->Memo1->toPlainText(), QString("kept"));
+    QCOMPARE(errors_.shown().size(), std::size_t{2});
+    QCOMPARE(errors_.shown()[1].message,
+             QString("Cannot open file \"/dev/zero\". It is a device, not a regular file."));
+  }
+
+  void QtTextsAreRussian() {
+    QVERIFY2(app::InstallRussianQtTexts(*qApp), "Qt's Russian translations are not installed");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    for (auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                       QFileDialog::Accept, QFileDialog::Reject}) {
+      QVERIFY2(HasCyrillic(dialog.labelText(label)), qPrintable(dialog.labelText(label)));
+    }
+    std::unique_ptr<QMenu> menu(form_->Memo2->createStandardContextMenu());
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) QVERIFY2(HasCyrillic(action->text()), qPrintable(action->text()));
+    }
   }
 
   void CtrlASelectsWholeText_data() {

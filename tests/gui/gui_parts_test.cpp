@@ -1,5 +1,6 @@
 // The window's parts on their own: the resize rule, the error box's text and
-// caption, the banner decoder and the shingle-length field.
+// caption, the banner decoder, the shingle-length field and the counting of a
+// pane's length.
 
 #include <QClipboard>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include "app/error_box.h"
 #include "app/form.h"
 #include "app/jpeg.h"
+#include "app/pane_text.h"
 #include "app/spin_field.h"
 
 using app::ResizeFigures;
@@ -174,6 +176,28 @@ class PartsTest : public QObject {
     QCOMPARE(field.Text(), text);
     other.setFocus();
     QCOMPARE(field.Text(), after);
+  }
+
+  // The length counted without converting agrees with the converted text.
+  void PaneLength_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("Cyrillic") << QString::fromUtf8("абвгд ёж");
+    QTest::newRow("paragraphs") << QString::fromUtf8("абв\nгд\n\nе");
+    QTest::newRow("line separator") << QString::fromUtf8("абв\u2028гд");
+    QTest::newRow("surrogate pairs") << QString::fromUtf8("😀😀 中 x");
+    QTest::newRow("lone surrogates") << (QString(QChar(0xD800)) + QChar(0xDC00) + QChar(0xDC00) + "a");
+  }
+  void PaneLength() {
+    QFETCH(QString, text);
+    QPlainTextEdit pane;
+    pane.setPlainText(text);
+    const std::size_t length = app::PaneText(pane).size();
+    QCOMPARE(app::PaneLength(pane, 1000), length);
+    // Counting stops once there is enough.
+    pane.setPlainText(text + QString(50, u'ж') + "\n" + text);
+    QVERIFY(app::PaneLength(pane, 20) >= 20);
+    QVERIFY(app::PaneLength(pane, 20) < app::PaneText(pane).size());
   }
 };
 

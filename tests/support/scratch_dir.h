@@ -1,8 +1,8 @@
 // A fresh directory under the system's temporary directory for one test's
 // files, removed with everything in it when the test ends.
 
-#ifndef VARNOLT_TESTS_CLI_SCRATCH_DIR_H_
-#define VARNOLT_TESTS_CLI_SCRATCH_DIR_H_
+#ifndef VARNOLT_TESTS_SUPPORT_SCRATCH_DIR_H_
+#define VARNOLT_TESTS_SUPPORT_SCRATCH_DIR_H_
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include <string>
 #include <string_view>
 
-namespace cli_test {
+namespace test_support {
 
 class ScratchDir {
  public:
   ScratchDir() {
     std::random_device random;
     path_ = std::filesystem::temp_directory_path() /
-            ("varnolt-cli-test-" + std::to_string(random()) + std::to_string(random()));
+            ("varnolt-test-" + std::to_string(random()) + std::to_string(random()));
     std::filesystem::create_directories(path_);
   }
   ~ScratchDir() {
@@ -44,6 +44,6 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
-}  // namespace cli_test
+}  // namespace test_support
 
-#endif  // VARNOLT_TESTS_CLI_SCRATCH_DIR_H_
+#endif  // VARNOLT_TESTS_SUPPORT_SCRATCH_DIR_H_
