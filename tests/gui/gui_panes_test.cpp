@@ -198,7 +198,7 @@ class PanesTest : public QObject {
     QCOMPARE(errors_.shown()[0].message,
              QString("Cannot open file \"%1\". %2.").arg(missing, std::strerror(ENOENT)));
     QCOMPARE(errors_.shown()[1].message,
-             QString("Cannot open file \"%1\". %2.").arg(folder, std::strerror(EISDIR)));
+             QString("Cannot open file \"%1\". It is a folder, not a file.").arg(folder));
   }
 
   // Whatever way text goes into a pane, the pane holds what the comparison
