@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstring>
@@ -168,6 +170,8 @@ TEST(TextFileTest, ReadsFilesWhoseSizeIsNotKnownInAdvance) {
 }
 #endif
 
+// Named pipes, sockets and devices as POSIX makes them.
+#if !defined(_WIN32)
 // The message of the error that reading `path` raises. The read runs on a
 // thread of its own, so that one which blocks fails the test instead of
 // hanging it.
@@ -214,5 +218,6 @@ TEST(TextFileTest, RefusesWhatCannotBeReadToAnEnd) {
   }
   ::close(listener);
 }
+#endif
 
 }  // namespace
