@@ -64,6 +64,19 @@ constexpr Case kCases[] = {
     {"<pre>a&#13;b\tc</pre>", "a b\tc"},
     {"a&#13;b", "a b"},
     {"<p>a <br> b</p>", "a\r\nb"},
+    // Replaced elements show no text but keep the spaces beside them.
+    {"конец <img src=\"x.png\"><br>начало", "конец \r\nначало"},
+    {"<table><tr><td>раз <input></td></tr><tr><td>два</td></tr></table>", "раз \r\nдва"},
+    {"<div>раз</div> <input> <input> <div>два</div>", "раз\r\n \r\nдва"},
+    {"до <select><option>один<option>два</select> после", "до \r\nодин\r\nдва\r\n после"},
+    {"до <select></select> после", "до  после"},
+    {"<p>a</p><img> b", "a\r\n\r\n b"},
+    {"<p>a</p><img><p>b", "a\r\n\r\nb"},
+    {"<img> <p>a", "a"},
+    {"a <textarea>t</textarea> b <iframe>i</iframe> c <video>v</video> d <audio>u</audio> e "
+     "<canvas>c</canvas> f <embed> g <meter>m</meter> h <progress>p</progress> i",
+     "a  b  c  d  e  f  g  h  i"},
+    {"a <input type=HIDDEN> b <img hidden> c", "a b c"},
 };
 
 TEST(HtmlToUtf8TextTest, InnerTextOfDocuments) {
