@@ -15,6 +15,8 @@ namespace html {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Keeps the bytes on either side of a rewrite from joining into one token.
+constexpr std::string_view kSeparator = "<!---->";
 constexpr int kTagCount = GUMBO_TAG_LAST + 1;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -170,26 +172,31 @@ class NestingGuard {
   }
 
   // "<![CDATA[" opens a CDATA section only where the current node is not
-  // HTML, and elsewhere a bogus comment up to the first '>'. Where removed
-  // tags make the two parses disagree, the section is rewritten so that the
-  // guarded parse reads what the whole source means.
+  // HTML, and elsewhere a bogus comment up to the first '>'. No section ever
+  // reaches the parser: gumbo asserts on some (a section in an svg title
+  // inside a table), so a section becomes the text it holds and a bogus
+  // comment a real one. Each is decided by what the whole source means,
+  // whatever tags the guard removes.
   std::size_t CdataAt(std::size_t pos) {
+    constexpr std::size_t kOpenerSize = 9;  // "<![CDATA["
     const bool cdata = !entries_.empty() && entries_.back().foreign;
-    const bool cdata_after_removals = !kept_.empty() && entries_[kept_.back() - 1].foreign;
     if (!cdata) {
-      const std::size_t end = PastFirst(pos + 2, ">");
-      if (cdata_after_removals) Rewrite(pos, end, "<!--" + std::string(in_.substr(pos + 2, end - pos - 3)) + "-->");
+      const std::size_t close = in_.find('>', pos + 2);
+      const std::size_t end = close == std::string_view::npos ? in_.size() : close + 1;
+      const std::string_view inside = in_.substr(pos + 2, std::min(close, in_.size()) - pos - 2);
+      Rewrite(pos, end, "<!--" + std::string(inside) + "-->");
       return end;
     }
-    const std::size_t found = in_.find("]]>", pos + 9);
+    const std::size_t found = in_.find("]]>", pos + kOpenerSize);
+    const std::size_t text_end = found == std::string_view::npos ? in_.size() : found;
     const std::size_t end = found == std::string_view::npos ? in_.size() : found + 3;
-    if (!cdata_after_removals) {
-      const std::size_t text_end = found == std::string_view::npos ? in_.size() : found;
-      Rewrite(pos, end, Escaped(in_.substr(pos + 9, text_end - pos - 9)));
-    }
+    Rewrite(pos, end, Escaped(in_.substr(pos + kOpenerSize, text_end - pos - kOpenerSize)));
     return end;
   }
 
+  // The text of a CDATA section as character data that reads the same:
+  // markup and references escaped, and NUL as the parser reads it in svg
+  // or math (U+FFFD).
   static std::string Escaped(std::string_view text) {
     std::string escaped;
     for (char c : text) {
@@ -197,6 +204,8 @@ class NestingGuard {
         escaped += "&lt;";
       } else if (c == '&') {
         escaped += "&amp;";
+      } else if (c == '\0') {
+        escaped += "\xEF\xBF\xBD";
       } else {
         escaped += c;
       }
@@ -204,9 +213,13 @@ class NestingGuard {
     return escaped;
   }
 
+  // Puts `replacement` in place of the source from `begin` to `end`, with an
+  // empty comment on either side where the bytes around would join.
   void Rewrite(std::size_t begin, std::size_t end, std::string_view replacement) {
     out_.append(in_.substr(kept_from_, begin - kept_from_));
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
     out_.append(replacement);
+    if (EndsInsideUtf8Sequence()) out_ += kSeparator;
     kept_from_ = end;
     changed_ = true;
   }
@@ -674,7 +687,7 @@ class NestingGuard {
     out_.append(in_.substr(kept_from_, tag.begin - kept_from_));
     kept_from_ = tag.finish;
     changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += "<!---->";
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
   }
 
   // Whether the kept text ends inside a multi-byte UTF-8 sequence, which

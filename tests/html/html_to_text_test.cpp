@@ -77,6 +77,13 @@ constexpr Case kCases[] = {
      "<canvas>c</canvas> f <embed> g <meter>m</meter> h <progress>p</progress> i",
      "a  b  c  d  e  f  g  h  i"},
     {"a <input type=HIDDEN> b <img hidden> c", "a b c"},
+    // CDATA is text in svg or math and a comment elsewhere; the parser
+    // itself would abort on the first two.
+    {"<table><svg><title><![CDATA[d]]>x", ""},
+    {"<table><math><mi><![CDATA[d]]>x", "dx"},
+    {"<svg><text><![CDATA[a &amp; <b>]]></text></svg>", "a &amp; <b>"},
+    {"a<![CDATA[b]]>c", "ac"},
+    {"<svg><text>&amp<![CDATA[;]]></text></svg>", "&;"},
 };
 
 TEST(HtmlToUtf8TextTest, InnerTextOfDocuments) {
@@ -112,6 +119,11 @@ TEST(HtmlToTextTest, LineBreaksBetweenBlocksJoinWordsButPlainLinesDoNot) {
   };
   EXPECT_EQ(words("конец\r\nначало"), (std::vector<Text>{Cp1251("конец"), Cp1251("начало")}));
   EXPECT_EQ(words("<p>конец</p><p>начало</p>"), (std::vector<Text>{Cp1251("конецначало")}));
+}
+
+TEST(HtmlToUtf8TextTest, NulInCdataReadsAsReplacementCharacter) {
+  EXPECT_EQ(HtmlToUtf8Text(std::string("<svg><text><![CDATA[a") + '\0' + "b]]>"),
+            "a\xEF\xBF\xBD" "b");
 }
 
 std::string Repeat(const std::string& part, std::size_t count) {

@@ -34,9 +34,8 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<div><div><script><!--<script></script><div></script>x",
        "<div><div><script><!--<script></script><div></script>x"},
       {"<div><div><div", "<div><div><div"},
-      {"<div><div><svg><![CDATA[<div>]]></svg>", "<div><div><svg><![CDATA[<div>]]></svg>"},
-      {"<svg><g><foreignObject><div></div><![CDATA[a<b]]>",
-       "<svg><g><foreignObject><![CDATA[a<b]]>"},
+      {"<div><div><svg><![CDATA[<div>]]></svg>", "<div><div><svg>&lt;div></svg>"},
+      {"<svg><g><foreignObject><div></div><![CDATA[a<b]]>", "<svg><g><foreignObject>a&lt;b"},
       // A removed tag must not let the text around it join into markup.
       {"<div><div><<b>p>", "<div><div><<!---->p>"},
       {"<div><div>&amp<b>;", "<div><div>&amp<!---->;"},
