@@ -20,6 +20,13 @@ constexpr std::string_view kSeparator = "<!---->";
 constexpr int kTagCount = GUMBO_TAG_LAST + 1;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // gumbo turns CR and CR LF into LF before tokenizing, so CR counts here too.
 bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -105,6 +112,27 @@ bool In(GumboTag tag) {
   return table[tag];
 }
 
+// The attributes that decide what text shows or how the source is read:
+// hidden, input type=hidden, open details and dialogs, the encoding that
+// makes an annotation-xml hold HTML, the prompt an isindex shows, and the
+// font attributes that end svg or math. The parser compares each attribute
+// of a tag with all the earlier ones, and copies formatting elements with all
+// theirs into every block that reopens them, so every other attribute goes.
+constexpr std::string_view kReadAttributes[] = {"hidden", "type",  "open", "encoding",
+                                                "prompt", "color", "face", "size"};
+// Only these need their values.
+bool ValueIsRead(std::string_view name) {
+  return name == "type" || name == "encoding" || name == "prompt";
+}
+
+// An attribute as written in the source: its name, and with its value when
+// it has one.
+struct AttributeSpan {
+  std::size_t begin = 0;
+  std::size_t name_end = 0;
+  std::size_t end = 0;
+};
+
 // One tag as the tokenizer reads it.
 struct Tag {
   GumboTag name = GUMBO_TAG_UNKNOWN;
@@ -114,6 +142,9 @@ struct Tag {
   bool font_breakout = false;  // has a color, face or size attribute
   std::size_t begin = 0;       // '<'
   std::size_t finish = 0;      // one past '>'
+  std::size_t attribute_count = 0;
+  // The first of each read attribute, by its index in kReadAttributes.
+  std::array<std::optional<AttributeSpan>, std::size(kReadAttributes)> read;
 };
 
 // An element that the source opens, as the guard estimates the tree.
@@ -244,6 +275,7 @@ class NestingGuard {
     tag.begin = pos;
     if (!ReadTag(name, tag)) return in_.size();
     EndTag(tag);
+    TrimAttributesIfKept(tag);
     return tag.finish;
   }
 
@@ -251,7 +283,14 @@ class NestingGuard {
     Tag tag;
     tag.begin = pos;
     if (!ReadTag(pos + 1, tag)) return in_.size();
-    return StartTag(tag);
+    const std::size_t next = StartTag(tag);
+    TrimAttributesIfKept(tag);
+    return next;
+  }
+
+  // Trims the attributes of a tag that is neither removed nor rewritten yet.
+  void TrimAttributesIfKept(const Tag& tag) {
+    if (kept_from_ <= tag.begin && HasUnreadAttributes(tag)) TrimAttributes(tag);
   }
 
   // Reads a tag name and its attributes up to the closing '>', as the
@@ -266,12 +305,27 @@ class NestingGuard {
                        kAfterQuoted, kSelfClosing };
     State state = State::kBeforeName;
     char quote = 0;
-    std::string attribute;
-    auto end_attribute_name = [&] {
-      if (attribute == "color" || attribute == "face" || attribute == "size") {
+    AttributeSpan attribute;
+    std::size_t read_index = kNone;  // of the attribute being read
+    auto start_attribute = [&](std::size_t at) {
+      attribute = {at, at, at};
+      ++tag.attribute_count;
+    };
+    auto end_name = [&](std::size_t at) {
+      attribute.name_end = attribute.end = at;
+      read_index = ReadAttributeIndex(in_.substr(attribute.begin, at - attribute.begin));
+      if (read_index == kNone || tag.read[read_index]) {
+        read_index = kNone;  // a repeated attribute counts no more
+        return;
+      }
+      tag.read[read_index] = attribute;
+      if (kReadAttributes[read_index] == "color" || kReadAttributes[read_index] == "face" ||
+          kReadAttributes[read_index] == "size") {
         tag.font_breakout = true;
       }
-      attribute.clear();
+    };
+    auto end_value = [&](std::size_t at) {
+      if (read_index != kNone) tag.read[read_index]->end = at;
     };
     for (; pos < in_.size(); ++pos) {
       const char c = in_[pos];
@@ -281,14 +335,13 @@ class NestingGuard {
           if (c == '/') { state = State::kSelfClosing; break; }
           if (c == '>') return Finish(tag, pos, false);
           state = State::kName;
-          attribute = AsciiLower(c);
+          start_attribute(pos);
           break;
         case State::kName:
-          if (IsTagSpace(c)) { end_attribute_name(); state = State::kAfterName; break; }
-          if (c == '/') { end_attribute_name(); state = State::kSelfClosing; break; }
-          if (c == '=') { end_attribute_name(); state = State::kBeforeValue; break; }
-          if (c == '>') { end_attribute_name(); return Finish(tag, pos, false); }
-          if (attribute.size() < 8) attribute += AsciiLower(c);
+          if (IsTagSpace(c)) { end_name(pos); state = State::kAfterName; break; }
+          if (c == '/') { end_name(pos); state = State::kSelfClosing; break; }
+          if (c == '=') { end_name(pos); state = State::kBeforeValue; break; }
+          if (c == '>') { end_name(pos); return Finish(tag, pos, false); }
           break;
         case State::kAfterName:
           if (IsTagSpace(c)) break;
@@ -296,7 +349,7 @@ class NestingGuard {
           if (c == '=') { state = State::kBeforeValue; break; }
           if (c == '>') return Finish(tag, pos, false);
           state = State::kName;
-          attribute = AsciiLower(c);
+          start_attribute(pos);
           break;
         case State::kBeforeValue:
           if (IsTagSpace(c)) break;
@@ -305,11 +358,11 @@ class NestingGuard {
           state = State::kUnquoted;
           break;
         case State::kQuoted:
-          if (c == quote) state = State::kAfterQuoted;
+          if (c == quote) { end_value(pos + 1); state = State::kAfterQuoted; }
           break;
         case State::kUnquoted:
-          if (IsTagSpace(c)) { state = State::kBeforeName; break; }
-          if (c == '>') return Finish(tag, pos, false);
+          if (IsTagSpace(c)) { end_value(pos); state = State::kBeforeName; break; }
+          if (c == '>') { end_value(pos); return Finish(tag, pos, false); }
           break;
         case State::kAfterQuoted:
           if (IsTagSpace(c)) { state = State::kBeforeName; break; }
@@ -328,6 +381,42 @@ class NestingGuard {
     return false;
   }
 
+  // The index in kReadAttributes of an attribute name as written (the
+  // tokenizer lowercases ASCII letters).
+  static std::size_t ReadAttributeIndex(std::string_view written) {
+    for (std::size_t i = 0; i < std::size(kReadAttributes); ++i) {
+      if (EqualIgnoringAsciiCase(written, kReadAttributes[i])) return i;
+    }
+    return kNone;
+  }
+
+  // Whether the tag carries an attribute that the text never reads, or one
+  // twice: it is then written again with only the first of each read one.
+  static bool HasUnreadAttributes(const Tag& tag) {
+    const auto read = std::count_if(tag.read.begin(), tag.read.end(),
+                                    [](const auto& span) { return span.has_value(); });
+    return tag.attribute_count > static_cast<std::size_t>(read);
+  }
+
+  // Writes `tag` with only its read attributes, where it stands.
+  void TrimAttributes(const Tag& tag) {
+    std::string trimmed = tag.end ? "</" : "<";
+    trimmed += tag.written_name;
+    if (!tag.end) {
+      for (std::size_t i = 0; i < tag.read.size(); ++i) {
+        if (!tag.read[i]) continue;
+        const AttributeSpan& span = *tag.read[i];
+        trimmed += ' ';
+        trimmed += in_.substr(span.begin, (ValueIsRead(kReadAttributes[i]) ? span.end
+                                                                         : span.name_end) -
+                                              span.begin);
+      }
+      if (tag.self_closing) trimmed += " /";
+    }
+    trimmed += '>';
+    Rewrite(tag.begin, tag.finish, trimmed);
+  }
+
   static bool Finish(Tag& tag, std::size_t gt, bool self_closing) {
     tag.finish = gt + 1;
     tag.self_closing = self_closing;
@@ -343,15 +432,18 @@ class NestingGuard {
 
   // Skips the content of a raw text element up to its end tag, which may
   // carry attributes; returns where scanning goes on.
-  std::size_t SkipRawText(GumboTag name, std::size_t pos) {
-    if (name == GUMBO_TAG_PLAINTEXT) return in_.size();
-    const std::string_view tag_name = gumbo_normalized_tagname(name);
-    const std::size_t end = name == GUMBO_TAG_SCRIPT ? ScriptEnd(pos) : FindEndTag(tag_name, pos);
+  std::size_t SkipRawText(const Tag& start) {
+    TrimAttributesIfKept(start);
+    if (start.name == GUMBO_TAG_PLAINTEXT) return in_.size();
+    const std::string_view tag_name = gumbo_normalized_tagname(start.name);
+    const std::size_t end = start.name == GUMBO_TAG_SCRIPT ? ScriptEnd(start.finish)
+                                                           : FindEndTag(tag_name, start.finish);
     if (end == kNone) return in_.size();
     Tag tag;
     tag.end = true;
     tag.begin = end;
     if (!ReadTag(end + 2, tag)) return in_.size();
+    TrimAttributesIfKept(tag);
     return tag.finish;
   }
 
@@ -437,7 +529,7 @@ class NestingGuard {
       foreign = true;
     } else if (In<kRawText>(name)) {
       if (name == GUMBO_TAG_XMP || name == GUMBO_TAG_PLAINTEXT) CloseParagraph();
-      return SkipRawText(name, tag.finish);
+      return SkipRawText(tag);
     } else if (In<kVoid>(name)) {
       if (name == GUMBO_TAG_HR) CloseParagraph();
       return tag.finish;
@@ -577,16 +669,6 @@ class NestingGuard {
     }
     return false;
   }
-
-  static bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (ToAsciiLower(a[i]) != ToAsciiLower(b[i])) return false;
-    }
-    return true;
-  }
-
-  static char ToAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
   // An end tag that closes the nearest open element of its name unless a
   // special element stands in between.

@@ -24,7 +24,7 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<ul><li>a<li>b<li>c</ul>", "<ul><li>a<li>b<li>c</ul>"},
       {"<span><span><span x='>'>t</span></span></span>", "<span><span>t</span></span>"},
       {"<b><i><u>x</u></i></b>", "<b><i>x</i></b>"},
-      {"<div><div><br><hr><img src=x>t</div></div>", "<div><div><br><hr><img src=x>t</div></div>"},
+      {"<div><div><br><hr><img src=x>t</div></div>", "<div><div><br><hr><img>t</div></div>"},
       {"<div><div><script><div></script><xmp><div></xmp>", "<div><div><script><div></script><xmp><div></xmp>"},
       {"<div><div><!-- <div> --><div>x", "<div><div><!-- <div> -->x"},
       {"<div><div><select><option>o</select>", "<div><div>o"},
@@ -73,9 +73,33 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
   const std::string page =
       "<!DOCTYPE html><html><head><title>t</title><style>p{}</style></head><body>"
-      "<div class=a><table><tr><td><p>a<b>b</b><td>c</table><ul><li>d<li>e</ul></div>"
-      "<p>f<p>g<font color=red>h</font></body></html>";
+      "<div><table><tr><td><p>a<b>b</b><td>c</table><ul><li>d<li>e</ul></div>"
+      "<p>f<p>g<font color=red>h</font><input type=hidden><details open>i</details></body></html>";
   EXPECT_EQ(LimitNesting(page), page);
+}
+
+// Attributes cost the parser time with the square of their number in a tag,
+// and formatting elements are copied with theirs into every block that
+// reopens them; only those that decide what shows are kept.
+TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
+  constexpr Case kCases[] = {
+      {"<div class=a id='b' hidden=\"no\">t</div>", "<div hidden>t</div>"},
+      {"<INPUT Name=q TYPE=\"Hidden\" type=text/>", "<INPUT TYPE=\"Hidden\">"},
+      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a>"},
+      {"<details class=c open=''><dialog id=d open>", "<details open><dialog open>"},
+      {"<math><annotation-xml id=1 encoding='text/html'>", "<math><annotation-xml encoding='text/html'>"},
+      {"<svg><font color=red face=f size=1 x='2'/>t", "<svg><font color face size />t"},
+      {"<isindex prompt='Найти: ' action=x>", "<isindex prompt='Найти: '>"},
+      {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
+      {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
+       "<script type=a>x</script><title>t</title>"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source), c.limited) << "source: " << c.source;
+  }
+  std::string many = "<div";
+  for (int i = 0; i < 100'000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
+  EXPECT_EQ(LimitNesting(many + " hidden>t</div>"), "<div hidden>t</div>");
 }
 
 }  // namespace
