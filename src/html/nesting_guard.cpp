@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <gumbo.h>
@@ -259,10 +260,14 @@ class NestingGuard {
     std::string_view rest = in_.substr(body);
     if (rest.starts_with(">")) return body + 1;
     if (rest.starts_with("->")) return body + 2;
-    const std::size_t dash = in_.find("-->", body);
-    const std::size_t bang = in_.find("--!>", body);
-    if (dash == std::string_view::npos && bang == std::string_view::npos) return in_.size();
-    return dash <= bang ? dash + 3 : bang + 4;
+    // One forward search for "--", so that many comments cost linear time.
+    for (std::size_t dashes = in_.find("--", body); dashes != std::string_view::npos;
+         dashes = in_.find("--", dashes + 1)) {
+      const std::string_view after = in_.substr(dashes + 2);
+      if (after.starts_with(">")) return dashes + 3;
+      if (after.starts_with("!>")) return dashes + 4;
+    }
+    return in_.size();
   }
 
   std::size_t EndTagAt(std::size_t pos) {
@@ -274,6 +279,7 @@ class NestingGuard {
     tag.end = true;
     tag.begin = pos;
     if (!ReadTag(name, tag)) return in_.size();
+    BeginTag(tag);
     EndTag(tag);
     TrimAttributesIfKept(tag);
     return tag.finish;
@@ -283,9 +289,15 @@ class NestingGuard {
     Tag tag;
     tag.begin = pos;
     if (!ReadTag(pos + 1, tag)) return in_.size();
+    BeginTag(tag);
     const std::size_t next = StartTag(tag);
     TrimAttributesIfKept(tag);
     return next;
+  }
+
+  void BeginTag(const Tag& tag) {
+    current_tag_ = tag.begin;
+    kept_popped_ = 0;
   }
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
@@ -627,7 +639,11 @@ class NestingGuard {
         return EndGeneric(tag);
       }
     }
-    if (open > bound) CloseByEndTag(tag, open);
+    if (open > bound) {
+      CloseByEndTag(tag, open);
+    } else {
+      RemoveIgnored(tag);
+    }
   }
 
   // Inside an open select the parser takes only options, option groups,
@@ -659,15 +675,24 @@ class NestingGuard {
   // nearest open element of its name as written (ignoring case) among the
   // foreign elements above the nearest HTML one; when there is none, the
   // HTML rules decide. Returns true when the tag closed an element here.
+  //
+  // gumbo compares the element's name with everything between "</" and ">",
+  // so an end tag with attributes or spaces never closes a foreign element.
   bool EndForeignTag(const Tag& tag) {
-    for (std::size_t position = entries_.size();
-         position > 1 && entries_[position - 1].foreign; --position) {
-      if (EqualIgnoringAsciiCase(entries_[position - 1].written_name, tag.written_name)) {
-        CloseByEndTag(tag, position);
-        return true;
-      }
-    }
-    return false;
+    if (entries_.empty() || !entries_.back().foreign) return false;
+    const auto found =
+        foreign_by_name_.find(Lowercase(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
+    if (found == foreign_by_name_.end()) return false;
+    const std::size_t open = Top(found->second);
+    if (open <= Top(html_)) return false;
+    CloseByEndTag(tag, open);
+    return true;
+  }
+
+  static std::string Lowercase(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+    return lower;
   }
 
   // An end tag that closes the nearest open element of its name unless a
@@ -676,23 +701,42 @@ class NestingGuard {
     const std::size_t open = Top(ByName(tag.name));
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
-    } else if (In<kFormatting>(tag.name) && formatting_[tag.name] > 0) {
-      --formatting_[tag.name];
-      --formatting_total_;
+    } else if (In<kFormatting>(tag.name)) {
+      if (formatting_[tag.name] > 0) {
+        --formatting_[tag.name];
+        --formatting_total_;
+      }
+    } else {
+      RemoveIgnored(tag);
     }
   }
 
+  // An end tag that closes nothing costs the parser a walk down the stack of
+  // open elements, so it goes; except those that still act: </p> and </br>
+  // make elements, and the document-level ones switch the parser's mode.
+  void RemoveIgnored(const Tag& tag) {
+    switch (tag.name) {
+      case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
+      case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
+      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
+        return;
+      default:
+        if (!In<kFormatting>(tag.name)) Remove(tag);
+    }
+  }
+
+  // The end tag of a removed element goes; the kept elements it closes on
+  // its way get end tags of their own, since the parser cannot find it.
   void CloseByEndTag(const Tag& tag, std::size_t open) {
-    const Entry& entry = entries_[open - 1];
-    // An end tag that also closes kept elements above its own stays, so that
-    // they close as they would without the guard.
-    if (entry.removed && Top(kept_) < open) {
-      Remove(tag);
-    } else if (In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
+    const Entry entry = entries_[open - 1];
+    if (!entry.removed && In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
       --formatting_[entry.name];
       --formatting_total_;
     }
+    closing_ = entry.removed ? Closing::kExplicitly : Closing::kByTheParser;
     PopTo(open);
+    closing_ = Closing::kExplicitlyPastRemovals;
+    if (entry.removed) Remove(tag);
   }
 
   void Push(const Tag& tag, GumboTag name, bool foreign) {
@@ -704,12 +748,20 @@ class NestingGuard {
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH
                                    ? !InForeignContent()
                                    : foreign && In<kIntegrationPoint>(name);
-    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name);
+    // A tag that closed kept elements adds no depth, and the parser must see
+    // it to close them.
+    const bool removed =
+        past_limit && !keeps_context && !ShownOnlyIfKept(name) && kept_popped_ == 0;
     if (removed) Remove(tag);
     Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name), tag.written_name};
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
-    ByName(name).push_back(position);
+    if (foreign) {
+      foreign_by_name_[Lowercase(tag.written_name)].push_back(position);
+    } else {
+      ByName(name).push_back(position);
+      html_.push_back(position);
+    }
     if (!removed) {
       kept_.push_back(position);
       if (formatting) {
@@ -750,12 +802,40 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
+    if (!entry.removed) {
+      ++kept_popped_;
+      if (closing_ == Closing::kExplicitly ||
+          (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size())) {
+        WriteEndTag(entry);
+      }
+    }
     entries_.pop_back();
-    ByName(entry.name).pop_back();
+    if (entry.foreign) {
+      const auto named = foreign_by_name_.find(Lowercase(entry.written_name));
+      named->second.pop_back();
+      if (named->second.empty()) foreign_by_name_.erase(named);
+    } else {
+      ByName(entry.name).pop_back();
+      html_.pop_back();
+    }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &list_item_stop_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
+  }
+
+  // Closes a kept element with an end tag of its own, written before the
+  // current tag. Once elements below are removed, the parser may not close
+  // it as the whole source would (a removed table makes it ignore a row that
+  // would close an svg).
+  void WriteEndTag(const Entry& entry) {
+    out_.append(in_.substr(kept_from_, current_tag_ - kept_from_));
+    kept_from_ = current_tag_;
+    changed_ = true;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    out_ += "</";
+    out_ += entry.written_name;
+    out_ += '>';
   }
 
   // Pops entries down to and including the one at `position`.
@@ -805,12 +885,19 @@ class NestingGuard {
   bool changed_ = false;
 
   std::vector<Entry> entries_;
-  std::array<Positions, kTagCount> by_name_;
+  std::array<Positions, kTagCount> by_name_;  // HTML elements only
+  std::unordered_map<std::string, Positions> foreign_by_name_;  // by lowercase name
+  Positions html_;
   Positions kept_;
   Positions special_;
   Positions scope_;
   Positions list_item_stop_;
   std::array<std::size_t, kTagCount> formatting_{};
+  // How the elements that the current tag closes are closed in the output.
+  enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
+  Closing closing_ = Closing::kExplicitlyPastRemovals;
+  std::size_t current_tag_ = 0;  // where the tag being read begins
+  std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
 };
 

@@ -152,6 +152,8 @@ TEST(HtmlToUtf8TextTest, DeepNestingKeepsItsText) {
       HtmlToUtf8Text(Repeat("<span>w ", 300'000) + Repeat("</span>", 300'000) + "end");
   EXPECT_TRUE(spans == Repeat("w ", 300'000) + "end");
   EXPECT_EQ(HtmlToUtf8Text(Repeat("<ul><li>", 30'000) + "x"), "x");
+  EXPECT_EQ(HtmlToUtf8Text(Repeat("<div>", 600) + "<table><svg><title><tr>слово два три"),
+            "слово два три");
   const std::string formatting =
       HtmlToUtf8Text(Repeat("<b id=1><i>x", 50'000) + Repeat("</i></b>", 50'000));
   EXPECT_TRUE(formatting == Repeat("x", 50'000));

@@ -45,10 +45,20 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
   }
 }
 
-TEST(NestingGuardTest, SpecialElementsStopEndTags) {
-  // </span> does not close through a div, so the depth keeps growing.
-  EXPECT_EQ(LimitNesting("<span><div></span><span><div></span>t", kTwoDeep),
-            "<span><div></span></span>t");
+// An end tag that closes nothing would cost the parser a walk down the whole
+// stack of open elements; it goes, unless it still makes or ends something.
+TEST(NestingGuardTest, EndTagsThatCloseNothingGo) {
+  constexpr Case kCases[] = {
+      // </span> does not close through a div, so the depth keeps growing.
+      {"<span><div></span><span><div></span>t", "<span><div>t"},
+      {"<i><span></y></td></li></h1></table>t", "<i><span>t"},
+      {"<i><x></y>t", "<i><x></y>t"},  // gumbo lets any unknown end tag close any unknown element
+      {"<svg><g></x></g a></G></svg>t", "<svg><g></G></svg>t"},
+      {"</p></br></b></body></html>t", "</p></br></b></body></html>t"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
+  }
 }
 
 // Where the parser ignores or closes tags on its own (end tags in svg, tags
@@ -65,7 +75,17 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                    "<l><n><o><select><select>m",
                                    "<h><y><d><select><option><v hidden>>",
                                    // Bytes of broken UTF-8 on both sides of a removed tag.
-                                   "<b><d><v>\xE4<d>\x89"}) {
+                                   "<b><d><v>\xE4<d>\x89",
+                                   // A row closes the svg title, though its table went.
+                                   "<div><div><div><table><svg><title><tr>слово два три",
+                                   "<b><table><tr><svg><title><td>>",
+                                   // End tags in svg name their element exactly, or an
+                                   // HTML one: any unknown end tag closes any unknown
+                                   // element there.
+                                   "<v><svg><t></t<><n><svg><title></d>a",
+                                   "<r><svg><t></g><title><t</title>a",
+                                   "<h><svg><t><t></t)><math><title>t",
+                                   "<C><svg><title><svg><si></H><"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
