@@ -97,11 +97,9 @@ constexpr GumboTag kBreakout[] = {
     GUMBO_TAG_PRE,    GUMBO_TAG_RUBY,  GUMBO_TAG_S,      GUMBO_TAG_SMALL, GUMBO_TAG_SPAN,
     GUMBO_TAG_STRONG, GUMBO_TAG_STRIKE, GUMBO_TAG_SUB,   GUMBO_TAG_SUP,   GUMBO_TAG_TABLE,
     GUMBO_TAG_TT,     GUMBO_TAG_U,     GUMBO_TAG_UL,     GUMBO_TAG_VAR};
-// Elements inside svg or math whose content is parsed as HTML again.
-constexpr GumboTag kIntegrationPoint[] = {GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC,
-                                          GUMBO_TAG_TITLE, GUMBO_TAG_MI, GUMBO_TAG_MO,
-                                          GUMBO_TAG_MN,    GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
-                                          GUMBO_TAG_ANNOTATION_XML};
+// Elements inside math whose text and tags are parsed as HTML again.
+constexpr GumboTag kMathTextIntegrationPoint[] = {GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN,
+                                                  GUMBO_TAG_MS, GUMBO_TAG_MTEXT};
 // Membership of a tag in one of the sets above, by table.
 template <const auto& kSet>
 bool In(GumboTag tag) {
@@ -152,6 +150,7 @@ struct Tag {
 struct Entry {
   GumboTag name;
   bool removed;      // its tags are taken out of the source
+  GumboNamespaceEnum space;
   bool foreign;      // in the svg or math namespace
   bool integration;  // foreign, but its content is HTML
   std::string_view written_name;  // as in the source
@@ -744,16 +743,21 @@ class NestingGuard {
     const bool past_limit =
         kept_.size() >= limits_.max_depth ||
         (formatting && formatting_total_ >= limits_.max_formatting);
+    const GumboNamespaceEnum space = !foreign           ? GUMBO_NAMESPACE_HTML
+                                     : InForeignContent() ? entries_[kept_.back() - 1].space
+                                     : name == GUMBO_TAG_SVG ? GUMBO_NAMESPACE_SVG
+                                                             : GUMBO_NAMESPACE_MATHML;
+    const bool integration = IsIntegrationPoint(space, tag);
     // svg and math roots and their HTML islands decide how the rest is read.
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH
                                    ? !InForeignContent()
-                                   : foreign && In<kIntegrationPoint>(name);
+                                   : integration;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them.
     const bool removed =
         past_limit && !keeps_context && !ShownOnlyIfKept(name) && kept_popped_ == 0;
     if (removed) Remove(tag);
-    Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name), tag.written_name};
+    Entry entry{name, removed, space, foreign, integration, tag.written_name};
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
@@ -786,11 +790,46 @@ class NestingGuard {
     return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
   }
 
+  // Where the content of an svg or math element is read as HTML.
+  bool IsIntegrationPoint(GumboNamespaceEnum space, const Tag& tag) const {
+    switch (space) {
+      case GUMBO_NAMESPACE_SVG:
+        return tag.name == GUMBO_TAG_FOREIGNOBJECT || tag.name == GUMBO_TAG_DESC ||
+               tag.name == GUMBO_TAG_TITLE;
+      case GUMBO_NAMESPACE_MATHML:
+        return In<kMathTextIntegrationPoint>(tag.name) ||
+               (tag.name == GUMBO_TAG_ANNOTATION_XML && HasHtmlEncoding(tag));
+      default:
+        return false;
+    }
+  }
+
+  bool HasHtmlEncoding(const Tag& tag) const {
+    const auto& span = tag.read[std::find(std::begin(kReadAttributes), std::end(kReadAttributes),
+                                          "encoding") -
+                                std::begin(kReadAttributes)];
+    if (!span) return false;
+    std::string_view value = in_.substr(span->name_end, span->end - span->name_end);
+    while (!value.empty() && (IsTagSpace(value.front()) || value.front() == '=')) {
+      value.remove_prefix(1);
+    }
+    if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
+      value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
+    }
+    return EqualIgnoringAsciiCase(value, "text/html") ||
+           EqualIgnoringAsciiCase(value, "application/xhtml+xml");
+  }
+
+  // gumbo counts an svg title as a scope boundary but not as special.
   static bool IsSpecial(const Entry& e) {
-    return e.foreign ? e.integration : In<kSpecial>(e.name);
+    if (!e.foreign) return In<kSpecial>(e.name);
+    return e.space == GUMBO_NAMESPACE_SVG
+               ? e.name == GUMBO_TAG_FOREIGNOBJECT || e.name == GUMBO_TAG_DESC
+               : In<kMathTextIntegrationPoint>(e.name) || e.name == GUMBO_TAG_ANNOTATION_XML;
   }
   static bool IsScopeBoundary(const Entry& e) {
-    return e.foreign ? e.integration : In<kScopeBoundary>(e.name);
+    if (!e.foreign) return In<kScopeBoundary>(e.name);
+    return IsSpecial(e) || (e.space == GUMBO_NAMESPACE_SVG && e.name == GUMBO_TAG_TITLE);
   }
   // The search for an open li, dd or dt passes these special elements.
   static bool IsListItemPassable(const Entry& e) {

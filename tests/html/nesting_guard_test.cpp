@@ -85,7 +85,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                    "<v><svg><t></t<><n><svg><title></d>a",
                                    "<r><svg><t></g><title><t</title>a",
                                    "<h><svg><t><t></t)><math><title>t",
-                                   "<C><svg><title><svg><si></H><"}) {
+                                   "<C><svg><title><svg><si></H><",
+                                   // gumbo takes an svg title for a scope boundary but
+                                   // not for a special element.
+                                   "<dt><svg><title><dt>e",
+                                   "<svg><h><mi><div><title><i</title><"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
