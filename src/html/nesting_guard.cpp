@@ -756,7 +756,7 @@ class NestingGuard {
     // it to close them.
     const bool removed =
         past_limit && !keeps_context && !ShownOnlyIfKept(name) && kept_popped_ == 0;
-    if (removed) Remove(tag);
+    if (removed) RemoveStartTag(tag, formatting);
     Entry entry{name, removed, space, foreign, integration, tag.written_name};
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
@@ -776,6 +776,19 @@ class NestingGuard {
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  // An <a> or <nobr> while one is remembered first runs the parser's
+  // formatting repair for the old one, which may move a block out of a hidden
+  // element; its end tag runs the same repair without opening a new element.
+  void RemoveStartTag(const Tag& tag, bool formatting) {
+    if (!formatting || (tag.name != GUMBO_TAG_A && tag.name != GUMBO_TAG_NOBR) ||
+        formatting_[tag.name] == 0) {
+      return Remove(tag);
+    }
+    Rewrite(tag.begin, tag.finish, "</" + std::string(tag.written_name) + ">");
+    --formatting_[tag.name];
+    --formatting_total_;
   }
 
   // A select shows only its options and a closed details only its summary:

@@ -89,7 +89,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                    // gumbo takes an svg title for a scope boundary but
                                    // not for a special element.
                                    "<dt><svg><title><dt>e",
-                                   "<svg><h><mi><div><title><i</title><"}) {
+                                   "<svg><h><mi><div><title><i</title><",
+                                   // A second <a> moves the paragraph out of the
+                                   // hidden element, though the new a goes.
+                                   "<a><v hidden><p><a>x"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
