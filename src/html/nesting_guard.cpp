@@ -612,6 +612,13 @@ class NestingGuard {
     if (EndForeignTag(tag)) return;
     const GumboTag name = tag.name;
     if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+        select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {
+      const std::size_t open = Top(ByName(name));
+      const bool in_table_scope = open > 0 && open >= Top(ByName(GUMBO_TAG_TABLE)) &&
+                                  open > Top(ByName(GUMBO_TAG_TEMPLATE));
+      if (in_table_scope) PopTo(select);
+    }
+    if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
         select > 0 && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP &&
         name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
       return IgnoreInSelect(tag, select);  // an open select ignores every other end tag
@@ -652,7 +659,8 @@ class NestingGuard {
     const GumboTag name = tag.name;
     const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
     if (select == 0) return true;
-    if (name == GUMBO_TAG_INPUT || name == GUMBO_TAG_KEYGEN || name == GUMBO_TAG_TEXTAREA) {
+    if (name == GUMBO_TAG_INPUT || name == GUMBO_TAG_KEYGEN || name == GUMBO_TAG_TEXTAREA ||
+        (IsTableTagClosingSelect(name) && InSelectInTable(select))) {
       PopTo(select);
       return true;
     }
@@ -662,6 +670,15 @@ class NestingGuard {
     }
     IgnoreInSelect(tag, select);
     return false;
+  }
+
+  // A select opened in a table gives way to the table's own tags.
+  bool InSelectInTable(std::size_t select) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return table > 0 && table < select && table > Top(ByName(GUMBO_TAG_TEMPLATE));
+  }
+  static bool IsTableTagClosingSelect(GumboTag name) {
+    return name == GUMBO_TAG_TABLE || (In<kTableParts>(name) && name != GUMBO_TAG_COLGROUP);
   }
 
   // A tag that the select at `select` makes the parser ignore. Where that

@@ -92,7 +92,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                    "<svg><h><mi><div><title><i</title><",
                                    // A second <a> moves the paragraph out of the
                                    // hidden element, though the new a goes.
-                                   "<a><v hidden><p><a>x"}) {
+                                   "<a><v hidden><p><a>x",
+                                   // A table tag closes a select opened in a table.
+                                   "<table><select><table><select><v><t><option>о"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
