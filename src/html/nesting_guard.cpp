@@ -769,12 +769,16 @@ class NestingGuard {
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH
                                    ? !InForeignContent()
                                    : integration;
+    Entry entry{name, false, space, foreign, integration, tag.written_name};
     // A tag that closed kept elements adds no depth, and the parser must see
-    // it to close them.
-    const bool removed =
-        past_limit && !keeps_context && !ShownOnlyIfKept(name) && kept_popped_ == 0;
+    // it to close them. The first special element above a kept formatting
+    // one stays too (one level past the limit at most): the formatting
+    // element's end tag may move it, with its text, out of a hidden element.
+    const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
+                         kept_popped_ == 0 && !furthest_block;
     if (removed) RemoveStartTag(tag, formatting);
-    Entry entry{name, removed, space, foreign, integration, tag.written_name};
+    entry.removed = removed;
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
@@ -788,7 +792,9 @@ class NestingGuard {
       if (formatting) {
         ++formatting_[name];
         ++formatting_total_;
+        kept_formatting_.push_back(position);
       }
+      if (IsSpecial(entry)) kept_special_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
@@ -888,7 +894,7 @@ class NestingGuard {
       html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &list_item_stop_}) {
+    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -961,6 +967,8 @@ class NestingGuard {
   Positions special_;
   Positions scope_;
   Positions list_item_stop_;
+  Positions kept_formatting_;
+  Positions kept_special_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };

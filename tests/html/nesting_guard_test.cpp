@@ -94,7 +94,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                    // hidden element, though the new a goes.
                                    "<a><v hidden><p><a>x",
                                    // A table tag closes a select opened in a table.
-                                   "<table><select><table><select><v><t><option>о"}) {
+                                   "<table><select><table><select><v><t><option>о",
+                                   // </b> moves the div out of the hidden element.
+                                   "<i><b><v hidden><div><p>x</b>y"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
