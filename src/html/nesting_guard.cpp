@@ -563,6 +563,7 @@ class NestingGuard {
   // ignores the tag.
   bool CloseImplied(GumboTag name) {
     if (In<kTableParts>(name)) return CloseForTablePart(name);
+    if (name == GUMBO_TAG_TABLE && InTableMode()) PopTo(Top(ByName(GUMBO_TAG_TABLE)));
     if (name == GUMBO_TAG_LI) {
       CloseListItem(Top(ByName(GUMBO_TAG_LI)));
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
@@ -597,6 +598,21 @@ class NestingGuard {
     }
     while (entries_.size() > context) Pop();
     return true;
+  }
+
+  // Whether the parser reads the current content by a table's rules (not a
+  // cell's, a caption's or a select's), where a table start tag ends the
+  // open table instead of nesting a new one.
+  bool InTableMode() {
+    const std::size_t table_context =
+        std::max({Top(ByName(GUMBO_TAG_TABLE)), Top(ByName(GUMBO_TAG_TBODY)),
+                  Top(ByName(GUMBO_TAG_THEAD)), Top(ByName(GUMBO_TAG_TFOOT)),
+                  Top(ByName(GUMBO_TAG_TR))});
+    const std::size_t other_context =
+        std::max({Top(ByName(GUMBO_TAG_TD)), Top(ByName(GUMBO_TAG_TH)),
+                  Top(ByName(GUMBO_TAG_CAPTION)), Top(ByName(GUMBO_TAG_TEMPLATE)),
+                  Top(ByName(GUMBO_TAG_SELECT))});
+    return table_context > other_context;
   }
 
   void CloseListItem(std::size_t item) {

@@ -96,7 +96,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                    // A table tag closes a select opened in a table.
                                    "<table><select><table><select><v><t><option>о",
                                    // </b> moves the div out of the hidden element.
-                                   "<i><b><v hidden><div><p>x</b>y"}) {
+                                   "<i><b><v hidden><div><p>x</b>y",
+                                   // A table in a table's svg title ends the first table.
+                                   "<table><svg><title><table><"}) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
