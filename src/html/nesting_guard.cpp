@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <gumbo.h>
@@ -318,13 +319,29 @@ class NestingGuard {
     char quote = 0;
     AttributeSpan attribute;
     std::size_t read_index = kNone;  // of the attribute being read
+    // gumbo keeps the name of a repeated attribute without a value and puts
+    // it before the next attribute's name ("a a hidden" reads "ahidden").
+    std::unordered_set<std::string> names;
+    std::string repeated_without_value;
+    std::string glue;
+    // gumbo reads the names after a NUL in one in ways of its own; none of
+    // them is taken for a read attribute then, which can only show more.
+    bool after_nul = false;
     auto start_attribute = [&](std::size_t at) {
       attribute = {at, at, at};
       ++tag.attribute_count;
+      glue = std::move(repeated_without_value);
+      repeated_without_value.clear();
     };
     auto end_name = [&](std::size_t at) {
       attribute.name_end = attribute.end = at;
-      read_index = ReadAttributeIndex(in_.substr(attribute.begin, at - attribute.begin));
+      const std::string_view written = in_.substr(attribute.begin, at - attribute.begin);
+      after_nul = after_nul || written.find('\0') != std::string_view::npos;
+      std::string name = glue + NormalizedAttributeName(written);
+      const bool glued = !glue.empty() || after_nul;
+      glue.clear();
+      if (!names.insert(name).second) repeated_without_value = name;
+      read_index = glued ? kNone : ReadAttributeIndex(name);
       if (read_index == kNone || tag.read[read_index]) {
         read_index = kNone;  // a repeated attribute counts no more
         return;
@@ -363,6 +380,7 @@ class NestingGuard {
           start_attribute(pos);
           break;
         case State::kBeforeValue:
+          repeated_without_value.clear();
           if (IsTagSpace(c)) break;
           if (c == '"' || c == '\'') { quote = c; state = State::kQuoted; break; }
           if (c == '>') return Finish(tag, pos, false);
@@ -392,13 +410,46 @@ class NestingGuard {
     return false;
   }
 
-  // The index in kReadAttributes of an attribute name as written (the
-  // tokenizer lowercases ASCII letters).
-  static std::size_t ReadAttributeIndex(std::string_view written) {
-    for (std::size_t i = 0; i < std::size(kReadAttributes); ++i) {
-      if (EqualIgnoringAsciiCase(written, kReadAttributes[i])) return i;
+  // An attribute name as the tokenizer makes it: ASCII letters lowercased,
+  // and NUL, control characters and broken UTF-8 as U+FFFD.
+  static std::string NormalizedAttributeName(std::string_view written) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string name;
+    name.reserve(written.size());
+    for (std::size_t i = 0; i < written.size();) {
+      const std::size_t length = utf8::SequenceLength(written, i);
+      const std::string_view character = written.substr(i, length);
+      if (length == 0) {
+        name += kReplacement;
+        i += utf8::IllFormedLength(written, i);
+        continue;
+      }
+      if (IsReplacedControl(character)) {
+        name += kReplacement;
+      } else {
+        for (char c : character) name += AsciiLower(c);
+      }
+      i += length;
     }
-    return kNone;
+    return name;
+  }
+
+  // NUL, C0 controls other than white space, DEL and the C1 controls.
+  static bool IsReplacedControl(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) {
+      return (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') ||
+             lead == 0x7F;
+    }
+    return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+  }
+
+  // The index in kReadAttributes of a normalized attribute name.
+  static std::size_t ReadAttributeIndex(std::string_view name) {
+    const auto* found = std::find(std::begin(kReadAttributes), std::end(kReadAttributes), name);
+    return found == std::end(kReadAttributes)
+               ? kNone
+               : static_cast<std::size_t>(found - std::begin(kReadAttributes));
   }
 
   // Whether the tag carries an attribute that the text never reads, or one

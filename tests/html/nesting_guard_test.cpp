@@ -126,10 +126,15 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
       {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
       {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
        "<script type=a>x</script><title>t</title>"},
+      // gumbo puts a repeated name without a value before the next name.
+      {"<f a a hidden>x", "<f>x"},
+      {"<f a A=1 hidden>x", "<f hidden>x"},
+      {"<f \xFF \xEF\xBF\xBD hidden>x", "<f>x"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source), c.limited) << "source: " << c.source;
   }
+  EXPECT_EQ(LimitNesting(std::string("<f a \0\0\thidden>x", 16)), "<f>x");
   std::string many = "<div";
   for (int i = 0; i < 100'000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
   EXPECT_EQ(LimitNesting(many + " hidden>t</div>"), "<div hidden>t</div>");
