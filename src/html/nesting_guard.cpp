@@ -832,10 +832,10 @@ class NestingGuard {
                                      : name == GUMBO_TAG_SVG ? GUMBO_NAMESPACE_SVG
                                                              : GUMBO_NAMESPACE_MATHML;
     const bool integration = IsIntegrationPoint(space, tag);
-    // svg and math roots and their HTML islands decide how the rest is read.
-    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH
-                                   ? !InForeignContent()
-                                   : integration;
+    // svg and math roots and their HTML islands decide how the rest is read;
+    // so may an svg or math tag inside svg or math, where the parser's
+    // formatting repair closed the outer one without the guard seeing it.
+    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The first special element above a kept formatting

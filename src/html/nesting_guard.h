@@ -18,8 +18,11 @@
 // depth. Past the limits, removed elements no longer structure the text:
 // their content joins the enclosing element, and content of a removed hidden
 // element shows. Tags that decide whether text shows or how the rest is read
-// (raw text, void elements, svg and math roots, the options of a kept select
-// and the summary of a kept details) are never removed.
+// (raw text, void elements, svg and math elements and their HTML islands, the
+// options of a kept select and the summary of a kept details) are never
+// removed, nor are the first block above a kept formatting element (its end
+// tag may move the block out of a hidden element) and tags that close kept
+// elements.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_

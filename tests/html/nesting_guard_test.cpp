@@ -1,6 +1,7 @@
 #include "html/nesting_guard.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,35 +71,40 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
     limits.nesting = {depth, depth};
     return InnerText(ParseHtml(source, limits).body());
   };
-  for (const std::string source : {"<svg><title></title><t><![CDATA[><h>",
-                                   "<l><select><o><option>l",
-                                   "<l><n><o><select><select>m",
-                                   "<h><y><d><select><option><v hidden>>",
-                                   // Bytes of broken UTF-8 on both sides of a removed tag.
-                                   "<b><d><v>\xE4<d>\x89",
-                                   // A row closes the svg title, though its table went.
-                                   "<div><div><div><table><svg><title><tr>слово два три",
-                                   "<b><table><tr><svg><title><td>>",
-                                   // End tags in svg name their element exactly, or an
-                                   // HTML one: any unknown end tag closes any unknown
-                                   // element there.
-                                   "<v><svg><t></t<><n><svg><title></d>a",
-                                   "<r><svg><t></g><title><t</title>a",
-                                   "<h><svg><t><t></t)><math><title>t",
-                                   "<C><svg><title><svg><si></H><",
-                                   // gumbo takes an svg title for a scope boundary but
-                                   // not for a special element.
-                                   "<dt><svg><title><dt>e",
-                                   "<svg><h><mi><div><title><i</title><",
-                                   // A second <a> moves the paragraph out of the
-                                   // hidden element, though the new a goes.
-                                   "<a><v hidden><p><a>x",
-                                   // A table tag closes a select opened in a table.
-                                   "<table><select><table><select><v><t><option>о",
-                                   // </b> moves the div out of the hidden element.
-                                   "<i><b><v hidden><div><p>x</b>y",
-                                   // A table in a table's svg title ends the first table.
-                                   "<table><svg><title><table><"}) {
+  const std::vector<std::string> sources = {
+      "<svg><title></title><t><![CDATA[><h>",
+      "<l><select><o><option>l",
+      "<l><n><o><select><select>m",
+      "<h><y><d><select><option><v hidden>>",
+      // Bytes of broken UTF-8 on both sides of a removed tag.
+      "<b><d><v>\xE4<d>\x89",
+      // A row closes the svg title, though its table went.
+      "<div><div><div><table><svg><title><tr>слово два три",
+      "<b><table><tr><svg><title><td>>",
+      // End tags in svg name their element exactly, or an
+      // HTML one: any unknown end tag closes any unknown
+      // element there.
+      "<v><svg><t></t<><n><svg><title></d>a",
+      "<r><svg><t></g><title><t</title>a",
+      "<h><svg><t><t></t)><math><title>t",
+      "<C><svg><title><svg><si></H><",
+      // gumbo takes an svg title for a scope boundary but
+      // not for a special element.
+      "<dt><svg><title><dt>e",
+      "<svg><h><mi><div><title><i</title><",
+      // A second <a> moves the paragraph out of the
+      // hidden element, though the new a goes.
+      "<a><v hidden><p><a>x",
+      // A table tag closes a select opened in a table.
+      "<table><select><table><select><v><t><option>о",
+      // </b> moves the div out of the hidden element.
+      "<i><b><v hidden><div><p>x</b>y",
+      // A table in a table's svg title ends the first table.
+      "<table><svg><title><table><",
+      // </s> closes the svg by the formatting repair.
+      std::string("<s><div><svg></s><svg>\0", 23)
+  };
+  for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
