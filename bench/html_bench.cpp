@@ -1,11 +1,19 @@
 // Throughput of HtmlToText on plain text, clean markup, messy markup and deep
 // nesting, with the process's peak memory. Targets: at least 15 MB/s on plain
 // text and clean markup, no 10 MB input over 3 seconds.
+//
+// The adversarial family (BM_Adversarial/<name>) feeds about 1 MB of each
+// pattern that could make the parser's work grow faster than its input, and
+// reports the CPU seconds per MB beside the ceiling of 1 s/MB as a ratio
+// (ratio_to_ceiling above 1 misses it).
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/bench_support.h"
 #include "html/html_to_text.h"
@@ -94,6 +102,86 @@ void BM_NestedFormatting(benchmark::State& state) {
   input += bench::MakeRussianLikeText(10 * kMegabyte, 3);
   Run(state, input);
 }
+
+std::string Repeat(const std::string& part, std::size_t bytes) {
+  std::string result;
+  while (result.size() < bytes) result += part;
+  return result;
+}
+
+// `count` tags `<name prefix0 prefix1 ...>`, each with `per_tag` attributes.
+std::string TagsWithAttributes(const std::string& name, std::size_t count, std::size_t per_tag) {
+  std::string result;
+  for (std::size_t t = 0; t < count; ++t) {
+    result += "<" + name;
+    for (std::size_t a = 0; a < per_tag; ++a) {
+      result += " a" + std::to_string(t) + "_" + std::to_string(a);
+    }
+    result += ">";
+  }
+  return result;
+}
+
+struct Adversary {
+  const char* name;
+  std::function<std::string()> make;  // about 1 MB
+};
+
+const std::vector<Adversary>& Adversaries() {
+  static const std::vector<Adversary> adversaries = {
+      {"attributes_of_one_tag", [] { return TagsWithAttributes("div", 1, 90'000) + "x"; }},
+      {"attributes_of_repeated_body", [] { return TagsWithAttributes("body", 5'000, 20); }},
+      {"attributes_of_repeated_html", [] { return TagsWithAttributes("html", 5'000, 20); }},
+      {"attributes_of_reopened_formatting",
+       [] { return "<p><b class='" + std::string(200, 'c') + "'>" + Repeat("<p>x", kMegabyte); }},
+      {"nested_div", [] { return Repeat("<div>", kMegabyte); }},
+      {"nested_list_items", [] { return Repeat("<ul><li>", kMegabyte); }},
+      {"nested_formatting", [] { return Repeat("<b>", kMegabyte); }},
+      {"nested_svg", [] { return "<svg>" + Repeat("<g>", kMegabyte); }},
+      {"formatting_reopened_per_paragraph",
+       [] { return "<b><i><u><s>" + Repeat("<p>x", kMegabyte); }},
+      {"adoption_of_blocks", [] { return Repeat("<a>x<div>", kMegabyte); }},
+      {"adoption_of_paragraphs", [] { return Repeat("<b><p>x</b>", kMegabyte); }},
+      {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
+      {"table_foster_parenting", [] { return "<table>" + Repeat("x<b>", kMegabyte); }},
+      {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
+      {"ignored_end_tags_in_svg",
+       [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
+      {"paragraph_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</p>", kMegabyte); }},
+      {"rules_under_inline", [] { return Repeat("<span>", 3'600) + Repeat("<hr>", kMegabyte); }},
+      {"comments", [] { return Repeat("<!--x-->", kMegabyte); }},
+      {"cdata_in_svg", [] { return "<svg>" + Repeat("<![CDATA[a<]]>", kMegabyte); }},
+      {"options", [] { return "<select>" + Repeat("<option>x", kMegabyte); }},
+      {"character_references", [] { return Repeat("&amp;&#1090;&nbsp", kMegabyte); }},
+  };
+  return adversaries;
+}
+
+void BM_Adversarial(benchmark::State& state, const Adversary& adversary) {
+  constexpr double kCeilingSecondsPerMegabyte = 1.0;
+  const std::string input = adversary.make();
+  double cpu_seconds = 0;
+  for (auto _ : state) {
+    const std::clock_t start = std::clock();
+    benchmark::DoNotOptimize(html::HtmlToText(input));
+    cpu_seconds += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  }
+  const double megabytes = static_cast<double>(state.iterations() * input.size()) / kMegabyte;
+  const double seconds_per_megabyte = cpu_seconds / megabytes;
+  state.counters["s_per_MB"] = seconds_per_megabyte;
+  state.counters["ratio_to_ceiling"] = seconds_per_megabyte / kCeilingSecondsPerMegabyte;
+  state.counters["peak_MB"] = static_cast<double>(bench::PeakMemoryBytes()) / kMegabyte;
+}
+
+const bool kAdversariesRegistered = [] {
+  for (const Adversary& adversary : Adversaries()) {
+    benchmark::RegisterBenchmark((std::string("BM_Adversarial/") + adversary.name).c_str(),
+                                 BM_Adversarial, adversary)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -1,13 +1,22 @@
-// Fuzzes HtmlToText on any bytes; checks the nesting guard against an
-// unguarded parse (with a tiny depth limit the guard removes tags everywhere,
-// yet no visible character may be lost); and checks the shortcut for
-// markup-free sources against a parse of the same source.
+// Fuzzes HtmlToText on any bytes, with three oracles, since every character
+// of text must survive the nesting guard:
+// - with a tiny depth limit the guard removes tags everywhere, yet no visible
+//   character may be lost against the guard's parse at a limit never reached;
+// - at that limit, the guard (which also drops end tags that close nothing
+//   and attributes the text never reads) may lose nothing against gumbo's
+//   own parse of the source; sources with CDATA sections are left out there,
+//   since gumbo aborts on some of them;
+// - the shortcut for markup-free sources gives exactly what a parse gives.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <gumbo.h>
 
 #include "html/html_document.h"
 #include "html/html_to_text.h"
@@ -17,18 +26,51 @@
 
 namespace {
 
-std::array<std::size_t, 256> VisibleByteCounts(const std::string& text) {
-  std::array<std::size_t, 256> counts{};
+using ByteCounts = std::array<std::size_t, 256>;
+
+ByteCounts VisibleByteCounts(const std::string& text) {
+  ByteCounts counts{};
   for (unsigned char c : text) {
     if (c > ' ') ++counts[c];
   }
   return counts;
 }
 
+bool LosesNothing(const ByteCounts& text, const ByteCounts& reference) {
+  for (std::size_t c = 0; c < text.size(); ++c) {
+    if (text[c] < reference[c]) return false;
+  }
+  return true;
+}
+
 std::string TextWith(const std::string& source, std::size_t depth) {
   html::ParseLimits limits;
   limits.nesting = {depth, depth};
   return html::InnerText(html::ParseHtml(source, limits).body());
+}
+
+// gumbo's parse of the source itself (its time grows with the square of
+// some patterns, which fuzz inputs are too short to feel). Its tree goes
+// block by block, since gumbo frees it recursively.
+std::string UnguardedText(const std::string& source) {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  GumboOptions options = kGumboDefaultOptions;
+  options.max_errors = 0;
+  options.userdata = &blocks;
+  options.allocator = [](void* userdata, std::size_t size) -> void* {
+    auto& owned = *static_cast<std::vector<std::unique_ptr<char[]>>*>(userdata);
+    owned.push_back(std::make_unique<char[]>(size));
+    return owned.back().get();
+  };
+  options.deallocator = [](void*, void*) {};
+  const GumboOutput* output = gumbo_parse_with_options(&options, source.data(), source.size());
+  const GumboNode* body = nullptr;
+  const GumboVector& children = output->root->v.element.children;
+  for (unsigned i = 0; i < children.length; ++i) {
+    const auto* child = static_cast<const GumboNode*>(children.data[i]);
+    if (child->type == GUMBO_NODE_ELEMENT && child->v.element.tag == GUMBO_TAG_BODY) body = child;
+  }
+  return html::InnerText(body);
 }
 
 }  // namespace
@@ -41,10 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  const auto unguarded = VisibleByteCounts(TextWith(source, 1'000'000));
-  const auto guarded = VisibleByteCounts(TextWith(source, 3));
-  for (std::size_t c = 0; c < 256; ++c) {
-    if (guarded[c] < unguarded[c]) std::abort();
+  const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
+  if (!LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited)) std::abort();
+  if (source.find("<![CDATA[") == std::string::npos &&
+      !LosesNothing(unlimited, VisibleByteCounts(UnguardedText(source)))) {
+    std::abort();
   }
   return 0;
 }

@@ -21,8 +21,16 @@ esac
 
 scripts/setup.sh
 jobs=$(nproc)
-# Seconds each fuzz target spends on new inputs; more for a longer hunt.
-fuzz_seconds=${VARNOLT_FUZZ_SECONDS:-90}
+# The exploration tries a fixed number of new inputs a target (about a
+# minute or two each here) from a seed taken from the commit under test: every
+# commit explores inputs no earlier run tried, yet a red run can be repeated
+# exactly, on any machine, with the seed it prints. VARNOLT_FUZZ_SEED and
+# VARNOLT_FUZZ_RUNS (a count for every target) set a hunt of one's own.
+declare -A fuzz_runs=([engine]=600000 [html]=30000 [text_file]=400000)
+fuzz_seed=${VARNOLT_FUZZ_SEED:-$(git rev-parse --short=7 HEAD 2>/dev/null | sed 's/^/0x/' || true)}
+fuzz_seed=$(( ${fuzz_seed:-$RANDOM} % 2147483647 + 1 ))
+# A safety net only: a run that hits it ends without failing.
+fuzz_time_limit=900
 
 run_ctest() {
   ctest --test-dir "$1" --output-on-failure --no-tests=error --parallel "$jobs"
@@ -91,33 +99,35 @@ edges_at() {
 }
 
 # Explores from the stored inputs and what earlier runs found (kept in
-# build-fuzz/corpus/<name>) for fuzz_seconds; an input that breaks the target
-# is written to build-fuzz/artifacts/<name>/ and fails the run.
+# build-fuzz/corpus/<name>); an input that breaks the target is written to
+# build-fuzz/artifacts/<name>/ and fails the run.
 explore() {
   local name=$1 log=$fuzz_artifacts/$1-explore.log
   local corpus=build-fuzz/corpus/$name
+  local runs=${VARNOLT_FUZZ_RUNS:-${fuzz_runs[$name]:-100000}}
   mkdir -p "$corpus" "$fuzz_artifacts/$name"
-  if ! "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" -max_len=4096 \
-      -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+  if ! "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" -max_len=4096 -seed="$fuzz_seed" \
+      -runs="$runs" -max_total_time="$fuzz_time_limit" -print_final_stats=1 \
       -artifact_prefix="$fuzz_artifacts/$name/" \
       "$corpus" "fuzz/corpus/$name" "fuzz/regressions/$name" >"$log" 2>&1; then
     fuzz_failure "$log"
     local written
     written=$(grep -oE 'Test unit written to .*' "$log" || echo "see $log")
-    echo "fuzz_$name broke on a new input ($written)."
+    echo "fuzz_$name broke on a new input ($written); seed $fuzz_seed repeats the run."
     echo "Keep it: copy it into fuzz/regressions/$name/ under a name that says the fault."
     return 1
   fi
-  local before after runs
+  local before after executed seconds
   before=$(edges_at INITED "$log")
   after=$(edges_at DONE "$log")
-  runs=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
-  echo "-- $name: ${runs:-?} inputs in ${fuzz_seconds} s; edges covered: ${before:-?} by the" \
+  executed=$(grep -oE 'stat::number_of_executed_units: [0-9]+' "$log" | grep -oE '[0-9]+$' || true)
+  seconds=$(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$log" | grep -oE '[0-9]+ second' | grep -oE '[0-9]+' || true)
+  echo "-- $name: ${executed:-?} inputs in ${seconds:-?} s; edges covered: ${before:-?} by the" \
        "stored and earlier inputs, ${after:-?} after exploring"
 }
 
 stage_fuzz() {
-  echo "== Fuzzing (stored inputs, then ${fuzz_seconds} s of new inputs a target)"
+  echo "== Fuzzing (stored inputs, then new inputs from seed $fuzz_seed)"
   CC=clang-14 CXX=clang++-14 scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNOLT_WERROR=ON -DVARNOLT_FUZZ=ON -DVARNOLT_SANITIZE=ON \
     -DVARNOLT_BUILD_TESTS=OFF -DVARNOLT_BUILD_GUI=OFF -DVARNOLT_BUILD_BENCH=OFF

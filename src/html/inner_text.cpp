@@ -1,7 +1,6 @@
 #include "html/inner_text.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,16 +15,25 @@ constexpr std::string_view kLineBreak = "\r\n";
 class TextBuilder {
  public:
   void Content(std::string_view text) {
+    ReplacedBox();
     FlushBreaks();
-    if (space_pending_ && !line_start_) out_ += ' ';
-    space_pending_ = false;
     out_ += text;
+  }
+  // A box that shows no text (an image, a form control) still stands on its
+  // line, so the spaces on either side of it are not at a line's edge.
+  void ReplacedBox() {
+    if (space_pending_ && !line_start_) {
+      FlushBreaks();
+      out_ += ' ';
+    }
+    space_pending_ = false;
     line_start_ = false;
   }
   void Space() { space_pending_ = true; }
   void BlockBoundary(int breaks) {
     space_pending_ = false;
     pending_breaks_ = std::max(pending_breaks_, breaks);
+    line_start_ = true;
   }
   void Forced(std::string_view text) {
     FlushBreaks();
@@ -41,11 +49,11 @@ class TextBuilder {
   std::string Finish() { return std::move(out_); }
 
  private:
+  // Writes the pending block breaks before the next character; at the start
+  // of the output they vanish.
   void FlushBreaks() {
-    if (pending_breaks_ == 0) return;
     if (!out_.empty()) {
       for (int i = 0; i < pending_breaks_; ++i) out_ += kLineBreak;
-      line_start_ = true;
     }
     pending_breaks_ = 0;
   }
@@ -53,7 +61,7 @@ class TextBuilder {
   std::string out_;
   int pending_breaks_ = 0;
   bool space_pending_ = false;
-  bool line_start_ = true;
+  bool line_start_ = true;  // nothing stands yet on the line after the breaks
 };
 
 bool IsHtml(const GumboNode* node, GumboTag tag) {
@@ -65,18 +73,22 @@ bool HasAttribute(const GumboElement& element, const char* name) {
   return gumbo_get_attribute(&element.attributes, name) != nullptr;
 }
 
+bool EqualsIgnoringAsciiCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
 // Compares the source name of an element that gumbo does not know.
 bool HasUnknownName(const GumboElement& element, std::string_view name) {
   if (element.tag != GUMBO_TAG_UNKNOWN) return false;
   GumboStringPiece piece = element.original_tag;
   gumbo_tag_from_original_text(&piece);
-  if (piece.length != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = piece.data[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != name[i]) return false;
-  }
-  return true;
+  return EqualsIgnoringAsciiCase({piece.data, piece.length}, name);
 }
 
 bool IsHiddenHtmlTag(GumboTag tag) {
@@ -86,10 +98,28 @@ bool IsHiddenHtmlTag(GumboTag tag) {
     case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_DATALIST:
     case GUMBO_TAG_RP: case GUMBO_TAG_AREA: case GUMBO_TAG_BASE:
     case GUMBO_TAG_BASEFONT: case GUMBO_TAG_LINK: case GUMBO_TAG_META:
-    case GUMBO_TAG_PARAM: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO: case GUMBO_TAG_CANVAS:
-    case GUMBO_TAG_EMBED: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET:
+    case GUMBO_TAG_PARAM: case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsHiddenInput(const GumboElement& element) {
+  if (element.tag != GUMBO_TAG_INPUT) return false;
+  const GumboAttribute* type = gumbo_get_attribute(&element.attributes, "type");
+  return type != nullptr && EqualsIgnoringAsciiCase(type->value, "hidden");
+}
+
+// Elements shown as a box of their own whose content (fallback, options of a
+// list box, the text of a field) gives no text.
+bool IsReplaced(const GumboElement& element) {
+  if (element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (element.tag) {
+    case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT: case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_IFRAME: case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_CANVAS: case GUMBO_TAG_EMBED: case GUMBO_TAG_METER:
+    case GUMBO_TAG_PROGRESS:
       return true;
     default:
       return false;
@@ -103,7 +133,7 @@ bool IsHidden(const GumboNode* node) {
   if (HasAttribute(element, "hidden")) return true;
   switch (element.tag_namespace) {
     case GUMBO_NAMESPACE_HTML:
-      return IsHiddenHtmlTag(element.tag) ||
+      return IsHiddenHtmlTag(element.tag) || IsHiddenInput(element) ||
              (HasUnknownName(element, "dialog") && !HasAttribute(element, "open"));
     case GUMBO_NAMESPACE_SVG:
       return element.tag == GUMBO_TAG_TITLE || element.tag == GUMBO_TAG_DESC ||
@@ -271,6 +301,12 @@ class InnerTextWalker {
       builder_.Forced(kLineBreak);
       return;
     }
+    if (IsReplaced(element)) {
+      builder_.ReplacedBox();
+      return;
+    }
+    // A list box is a box of its own too, though its options show.
+    if (IsHtml(node, GUMBO_TAG_SELECT)) builder_.ReplacedBox();
     if (int breaks = BlockBreaks(element); breaks > 0) builder_.BlockBoundary(breaks);
     if (IsCell(node)) builder_.CellStart();
     if (IsPreformatted(element)) ++preformatted_depth_;
@@ -287,6 +323,8 @@ class InnerTextWalker {
       if (HasLaterSibling(node, IsCell)) builder_.Forced("\t");
     } else if (IsHtml(node, GUMBO_TAG_TR) && HasLaterRow(node)) {
       builder_.Forced(kLineBreak);
+    } else if (IsHtml(node, GUMBO_TAG_SELECT)) {
+      builder_.ReplacedBox();
     }
   }
 

@@ -4,7 +4,9 @@
 // Input and output are UTF-8. Every line break in the result is CR LF; runs of
 // white space collapse to one space, which is dropped next to line breaks;
 // hidden elements (script, style, head content, elements with a `hidden`
-// attribute, ...) give nothing; blocks and paragraphs start new lines, table
+// attribute, ...) give nothing; images, form controls and other replaced
+// elements give no text but stand on their line like a word, so the spaces
+// beside them stay; blocks and paragraphs start new lines, table
 // cells are separated by TAB and rows by CR LF, preformatted text keeps its
 // spaces and line breaks, and a non-breaking space comes out as a space.
 // Nesting depth is bounded only by memory: the walk keeps its own stack.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <gumbo.h>
@@ -15,9 +17,18 @@ namespace html {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+// Keeps the bytes on either side of a rewrite from joining into one token.
+constexpr std::string_view kSeparator = "<!---->";
 constexpr int kTagCount = GUMBO_TAG_LAST + 1;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
 bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // gumbo turns CR and CR LF into LF before tokenizing, so CR counts here too.
 bool IsTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
@@ -87,11 +98,9 @@ constexpr GumboTag kBreakout[] = {
     GUMBO_TAG_PRE,    GUMBO_TAG_RUBY,  GUMBO_TAG_S,      GUMBO_TAG_SMALL, GUMBO_TAG_SPAN,
     GUMBO_TAG_STRONG, GUMBO_TAG_STRIKE, GUMBO_TAG_SUB,   GUMBO_TAG_SUP,   GUMBO_TAG_TABLE,
     GUMBO_TAG_TT,     GUMBO_TAG_U,     GUMBO_TAG_UL,     GUMBO_TAG_VAR};
-// Elements inside svg or math whose content is parsed as HTML again.
-constexpr GumboTag kIntegrationPoint[] = {GUMBO_TAG_FOREIGNOBJECT, GUMBO_TAG_DESC,
-                                          GUMBO_TAG_TITLE, GUMBO_TAG_MI, GUMBO_TAG_MO,
-                                          GUMBO_TAG_MN,    GUMBO_TAG_MS, GUMBO_TAG_MTEXT,
-                                          GUMBO_TAG_ANNOTATION_XML};
+// Elements inside math whose text and tags are parsed as HTML again.
+constexpr GumboTag kMathTextIntegrationPoint[] = {GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN,
+                                                  GUMBO_TAG_MS, GUMBO_TAG_MTEXT};
 // Membership of a tag in one of the sets above, by table.
 template <const auto& kSet>
 bool In(GumboTag tag) {
@@ -103,6 +112,27 @@ bool In(GumboTag tag) {
   return table[tag];
 }
 
+// The attributes that decide what text shows or how the source is read:
+// hidden, input type=hidden, open details and dialogs, the encoding that
+// makes an annotation-xml hold HTML, the prompt an isindex shows, and the
+// font attributes that end svg or math. The parser compares each attribute
+// of a tag with all the earlier ones, and copies formatting elements with all
+// theirs into every block that reopens them, so every other attribute goes.
+constexpr std::string_view kReadAttributes[] = {"hidden", "type",  "open", "encoding",
+                                                "prompt", "color", "face", "size"};
+// Only these need their values.
+bool ValueIsRead(std::string_view name) {
+  return name == "type" || name == "encoding" || name == "prompt";
+}
+
+// An attribute as written in the source: its name, and with its value when
+// it has one.
+struct AttributeSpan {
+  std::size_t begin = 0;
+  std::size_t name_end = 0;
+  std::size_t end = 0;
+};
+
 // One tag as the tokenizer reads it.
 struct Tag {
   GumboTag name = GUMBO_TAG_UNKNOWN;
@@ -112,12 +142,16 @@ struct Tag {
   bool font_breakout = false;  // has a color, face or size attribute
   std::size_t begin = 0;       // '<'
   std::size_t finish = 0;      // one past '>'
+  std::size_t attribute_count = 0;
+  // The first of each read attribute, by its index in kReadAttributes.
+  std::array<std::optional<AttributeSpan>, std::size(kReadAttributes)> read;
 };
 
 // An element that the source opens, as the guard estimates the tree.
 struct Entry {
   GumboTag name;
   bool removed;      // its tags are taken out of the source
+  GumboNamespaceEnum space;
   bool foreign;      // in the svg or math namespace
   bool integration;  // foreign, but its content is HTML
   std::string_view written_name;  // as in the source
@@ -170,26 +204,31 @@ class NestingGuard {
   }
 
   // "<![CDATA[" opens a CDATA section only where the current node is not
-  // HTML, and elsewhere a bogus comment up to the first '>'. Where removed
-  // tags make the two parses disagree, the section is rewritten so that the
-  // guarded parse reads what the whole source means.
+  // HTML, and elsewhere a bogus comment up to the first '>'. No section ever
+  // reaches the parser: gumbo asserts on some (a section in an svg title
+  // inside a table), so a section becomes the text it holds and a bogus
+  // comment a real one. Each is decided by what the whole source means,
+  // whatever tags the guard removes.
   std::size_t CdataAt(std::size_t pos) {
+    constexpr std::size_t kOpenerSize = 9;  // "<![CDATA["
     const bool cdata = !entries_.empty() && entries_.back().foreign;
-    const bool cdata_after_removals = !kept_.empty() && entries_[kept_.back() - 1].foreign;
     if (!cdata) {
-      const std::size_t end = PastFirst(pos + 2, ">");
-      if (cdata_after_removals) Rewrite(pos, end, "<!--" + std::string(in_.substr(pos + 2, end - pos - 3)) + "-->");
+      const std::size_t close = in_.find('>', pos + 2);
+      const std::size_t end = close == std::string_view::npos ? in_.size() : close + 1;
+      const std::string_view inside = in_.substr(pos + 2, std::min(close, in_.size()) - pos - 2);
+      Rewrite(pos, end, "<!--" + std::string(inside) + "-->");
       return end;
     }
-    const std::size_t found = in_.find("]]>", pos + 9);
+    const std::size_t found = in_.find("]]>", pos + kOpenerSize);
+    const std::size_t text_end = found == std::string_view::npos ? in_.size() : found;
     const std::size_t end = found == std::string_view::npos ? in_.size() : found + 3;
-    if (!cdata_after_removals) {
-      const std::size_t text_end = found == std::string_view::npos ? in_.size() : found;
-      Rewrite(pos, end, Escaped(in_.substr(pos + 9, text_end - pos - 9)));
-    }
+    Rewrite(pos, end, Escaped(in_.substr(pos + kOpenerSize, text_end - pos - kOpenerSize)));
     return end;
   }
 
+  // The text of a CDATA section as character data that reads the same:
+  // markup and references escaped, and NUL as the parser reads it in svg
+  // or math (U+FFFD).
   static std::string Escaped(std::string_view text) {
     std::string escaped;
     for (char c : text) {
@@ -197,6 +236,8 @@ class NestingGuard {
         escaped += "&lt;";
       } else if (c == '&') {
         escaped += "&amp;";
+      } else if (c == '\0') {
+        escaped += "\xEF\xBF\xBD";
       } else {
         escaped += c;
       }
@@ -204,9 +245,13 @@ class NestingGuard {
     return escaped;
   }
 
+  // Puts `replacement` in place of the source from `begin` to `end`, with an
+  // empty comment on either side where the bytes around would join.
   void Rewrite(std::size_t begin, std::size_t end, std::string_view replacement) {
     out_.append(in_.substr(kept_from_, begin - kept_from_));
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
     out_.append(replacement);
+    if (EndsInsideUtf8Sequence()) out_ += kSeparator;
     kept_from_ = end;
     changed_ = true;
   }
@@ -215,10 +260,14 @@ class NestingGuard {
     std::string_view rest = in_.substr(body);
     if (rest.starts_with(">")) return body + 1;
     if (rest.starts_with("->")) return body + 2;
-    const std::size_t dash = in_.find("-->", body);
-    const std::size_t bang = in_.find("--!>", body);
-    if (dash == std::string_view::npos && bang == std::string_view::npos) return in_.size();
-    return dash <= bang ? dash + 3 : bang + 4;
+    // One forward search for "--", so that many comments cost linear time.
+    for (std::size_t dashes = in_.find("--", body); dashes != std::string_view::npos;
+         dashes = in_.find("--", dashes + 1)) {
+      const std::string_view after = in_.substr(dashes + 2);
+      if (after.starts_with(">")) return dashes + 3;
+      if (after.starts_with("!>")) return dashes + 4;
+    }
+    return in_.size();
   }
 
   std::size_t EndTagAt(std::size_t pos) {
@@ -230,7 +279,9 @@ class NestingGuard {
     tag.end = true;
     tag.begin = pos;
     if (!ReadTag(name, tag)) return in_.size();
+    BeginTag(tag);
     EndTag(tag);
+    TrimAttributesIfKept(tag);
     return tag.finish;
   }
 
@@ -238,7 +289,20 @@ class NestingGuard {
     Tag tag;
     tag.begin = pos;
     if (!ReadTag(pos + 1, tag)) return in_.size();
-    return StartTag(tag);
+    BeginTag(tag);
+    const std::size_t next = StartTag(tag);
+    TrimAttributesIfKept(tag);
+    return next;
+  }
+
+  void BeginTag(const Tag& tag) {
+    current_tag_ = tag.begin;
+    kept_popped_ = 0;
+  }
+
+  // Trims the attributes of a tag that is neither removed nor rewritten yet.
+  void TrimAttributesIfKept(const Tag& tag) {
+    if (kept_from_ <= tag.begin && HasUnreadAttributes(tag)) TrimAttributes(tag);
   }
 
   // Reads a tag name and its attributes up to the closing '>', as the
@@ -253,12 +317,43 @@ class NestingGuard {
                        kAfterQuoted, kSelfClosing };
     State state = State::kBeforeName;
     char quote = 0;
-    std::string attribute;
-    auto end_attribute_name = [&] {
-      if (attribute == "color" || attribute == "face" || attribute == "size") {
+    AttributeSpan attribute;
+    std::size_t read_index = kNone;  // of the attribute being read
+    // gumbo keeps the name of a repeated attribute without a value and puts
+    // it before the next attribute's name ("a a hidden" reads "ahidden").
+    std::unordered_set<std::string> names;
+    std::string repeated_without_value;
+    std::string glue;
+    // gumbo reads the names after a NUL in one in ways of its own; none of
+    // them is taken for a read attribute then, which can only show more.
+    bool after_nul = false;
+    auto start_attribute = [&](std::size_t at) {
+      attribute = {at, at, at};
+      ++tag.attribute_count;
+      glue = std::move(repeated_without_value);
+      repeated_without_value.clear();
+    };
+    auto end_name = [&](std::size_t at) {
+      attribute.name_end = attribute.end = at;
+      const std::string_view written = in_.substr(attribute.begin, at - attribute.begin);
+      after_nul = after_nul || written.find('\0') != std::string_view::npos;
+      std::string name = glue + NormalizedAttributeName(written);
+      const bool glued = !glue.empty() || after_nul;
+      glue.clear();
+      if (!names.insert(name).second) repeated_without_value = name;
+      read_index = glued ? kNone : ReadAttributeIndex(name);
+      if (read_index == kNone || tag.read[read_index]) {
+        read_index = kNone;  // a repeated attribute counts no more
+        return;
+      }
+      tag.read[read_index] = attribute;
+      if (kReadAttributes[read_index] == "color" || kReadAttributes[read_index] == "face" ||
+          kReadAttributes[read_index] == "size") {
         tag.font_breakout = true;
       }
-      attribute.clear();
+    };
+    auto end_value = [&](std::size_t at) {
+      if (read_index != kNone) tag.read[read_index]->end = at;
     };
     for (; pos < in_.size(); ++pos) {
       const char c = in_[pos];
@@ -268,14 +363,13 @@ class NestingGuard {
           if (c == '/') { state = State::kSelfClosing; break; }
           if (c == '>') return Finish(tag, pos, false);
           state = State::kName;
-          attribute = AsciiLower(c);
+          start_attribute(pos);
           break;
         case State::kName:
-          if (IsTagSpace(c)) { end_attribute_name(); state = State::kAfterName; break; }
-          if (c == '/') { end_attribute_name(); state = State::kSelfClosing; break; }
-          if (c == '=') { end_attribute_name(); state = State::kBeforeValue; break; }
-          if (c == '>') { end_attribute_name(); return Finish(tag, pos, false); }
-          if (attribute.size() < 8) attribute += AsciiLower(c);
+          if (IsTagSpace(c)) { end_name(pos); state = State::kAfterName; break; }
+          if (c == '/') { end_name(pos); state = State::kSelfClosing; break; }
+          if (c == '=') { end_name(pos); state = State::kBeforeValue; break; }
+          if (c == '>') { end_name(pos); return Finish(tag, pos, false); }
           break;
         case State::kAfterName:
           if (IsTagSpace(c)) break;
@@ -283,20 +377,21 @@ class NestingGuard {
           if (c == '=') { state = State::kBeforeValue; break; }
           if (c == '>') return Finish(tag, pos, false);
           state = State::kName;
-          attribute = AsciiLower(c);
+          start_attribute(pos);
           break;
         case State::kBeforeValue:
+          repeated_without_value.clear();
           if (IsTagSpace(c)) break;
           if (c == '"' || c == '\'') { quote = c; state = State::kQuoted; break; }
           if (c == '>') return Finish(tag, pos, false);
           state = State::kUnquoted;
           break;
         case State::kQuoted:
-          if (c == quote) state = State::kAfterQuoted;
+          if (c == quote) { end_value(pos + 1); state = State::kAfterQuoted; }
           break;
         case State::kUnquoted:
-          if (IsTagSpace(c)) { state = State::kBeforeName; break; }
-          if (c == '>') return Finish(tag, pos, false);
+          if (IsTagSpace(c)) { end_value(pos); state = State::kBeforeName; break; }
+          if (c == '>') { end_value(pos); return Finish(tag, pos, false); }
           break;
         case State::kAfterQuoted:
           if (IsTagSpace(c)) { state = State::kBeforeName; break; }
@@ -315,6 +410,75 @@ class NestingGuard {
     return false;
   }
 
+  // An attribute name as the tokenizer makes it: ASCII letters lowercased,
+  // and NUL, control characters and broken UTF-8 as U+FFFD.
+  static std::string NormalizedAttributeName(std::string_view written) {
+    constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string name;
+    name.reserve(written.size());
+    for (std::size_t i = 0; i < written.size();) {
+      const std::size_t length = utf8::SequenceLength(written, i);
+      const std::string_view character = written.substr(i, length);
+      if (length == 0) {
+        name += kReplacement;
+        i += utf8::IllFormedLength(written, i);
+        continue;
+      }
+      if (IsReplacedControl(character)) {
+        name += kReplacement;
+      } else {
+        for (char c : character) name += AsciiLower(c);
+      }
+      i += length;
+    }
+    return name;
+  }
+
+  // NUL, C0 controls other than white space, DEL and the C1 controls.
+  static bool IsReplacedControl(std::string_view character) {
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (character.size() == 1) {
+      return (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\f' && lead != '\r') ||
+             lead == 0x7F;
+    }
+    return lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
+  }
+
+  // The index in kReadAttributes of a normalized attribute name.
+  static std::size_t ReadAttributeIndex(std::string_view name) {
+    const auto* found = std::find(std::begin(kReadAttributes), std::end(kReadAttributes), name);
+    return found == std::end(kReadAttributes)
+               ? kNone
+               : static_cast<std::size_t>(found - std::begin(kReadAttributes));
+  }
+
+  // Whether the tag carries an attribute that the text never reads, or one
+  // twice: it is then written again with only the first of each read one.
+  static bool HasUnreadAttributes(const Tag& tag) {
+    const auto read = std::count_if(tag.read.begin(), tag.read.end(),
+                                    [](const auto& span) { return span.has_value(); });
+    return tag.attribute_count > static_cast<std::size_t>(read);
+  }
+
+  // Writes `tag` with only its read attributes, where it stands.
+  void TrimAttributes(const Tag& tag) {
+    std::string trimmed = tag.end ? "</" : "<";
+    trimmed += tag.written_name;
+    if (!tag.end) {
+      for (std::size_t i = 0; i < tag.read.size(); ++i) {
+        if (!tag.read[i]) continue;
+        const AttributeSpan& span = *tag.read[i];
+        trimmed += ' ';
+        trimmed += in_.substr(span.begin, (ValueIsRead(kReadAttributes[i]) ? span.end
+                                                                         : span.name_end) -
+                                              span.begin);
+      }
+      if (tag.self_closing) trimmed += " /";
+    }
+    trimmed += '>';
+    Rewrite(tag.begin, tag.finish, trimmed);
+  }
+
   static bool Finish(Tag& tag, std::size_t gt, bool self_closing) {
     tag.finish = gt + 1;
     tag.self_closing = self_closing;
@@ -330,15 +494,18 @@ class NestingGuard {
 
   // Skips the content of a raw text element up to its end tag, which may
   // carry attributes; returns where scanning goes on.
-  std::size_t SkipRawText(GumboTag name, std::size_t pos) {
-    if (name == GUMBO_TAG_PLAINTEXT) return in_.size();
-    const std::string_view tag_name = gumbo_normalized_tagname(name);
-    const std::size_t end = name == GUMBO_TAG_SCRIPT ? ScriptEnd(pos) : FindEndTag(tag_name, pos);
+  std::size_t SkipRawText(const Tag& start) {
+    TrimAttributesIfKept(start);
+    if (start.name == GUMBO_TAG_PLAINTEXT) return in_.size();
+    const std::string_view tag_name = gumbo_normalized_tagname(start.name);
+    const std::size_t end = start.name == GUMBO_TAG_SCRIPT ? ScriptEnd(start.finish)
+                                                           : FindEndTag(tag_name, start.finish);
     if (end == kNone) return in_.size();
     Tag tag;
     tag.end = true;
     tag.begin = end;
     if (!ReadTag(end + 2, tag)) return in_.size();
+    TrimAttributesIfKept(tag);
     return tag.finish;
   }
 
@@ -424,7 +591,7 @@ class NestingGuard {
       foreign = true;
     } else if (In<kRawText>(name)) {
       if (name == GUMBO_TAG_XMP || name == GUMBO_TAG_PLAINTEXT) CloseParagraph();
-      return SkipRawText(name, tag.finish);
+      return SkipRawText(tag);
     } else if (In<kVoid>(name)) {
       if (name == GUMBO_TAG_HR) CloseParagraph();
       return tag.finish;
@@ -447,6 +614,7 @@ class NestingGuard {
   // ignores the tag.
   bool CloseImplied(GumboTag name) {
     if (In<kTableParts>(name)) return CloseForTablePart(name);
+    if (name == GUMBO_TAG_TABLE && InTableMode()) PopTo(Top(ByName(GUMBO_TAG_TABLE)));
     if (name == GUMBO_TAG_LI) {
       CloseListItem(Top(ByName(GUMBO_TAG_LI)));
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
@@ -483,6 +651,21 @@ class NestingGuard {
     return true;
   }
 
+  // Whether the parser reads the current content by a table's rules (not a
+  // cell's, a caption's or a select's), where a table start tag ends the
+  // open table instead of nesting a new one.
+  bool InTableMode() {
+    const std::size_t table_context =
+        std::max({Top(ByName(GUMBO_TAG_TABLE)), Top(ByName(GUMBO_TAG_TBODY)),
+                  Top(ByName(GUMBO_TAG_THEAD)), Top(ByName(GUMBO_TAG_TFOOT)),
+                  Top(ByName(GUMBO_TAG_TR))});
+    const std::size_t other_context =
+        std::max({Top(ByName(GUMBO_TAG_TD)), Top(ByName(GUMBO_TAG_TH)),
+                  Top(ByName(GUMBO_TAG_CAPTION)), Top(ByName(GUMBO_TAG_TEMPLATE)),
+                  Top(ByName(GUMBO_TAG_SELECT))});
+    return table_context > other_context;
+  }
+
   void CloseListItem(std::size_t item) {
     if (item > Top(list_item_stop_)) PopTo(item);
   }
@@ -495,6 +678,13 @@ class NestingGuard {
   void EndTag(const Tag& tag) {
     if (EndForeignTag(tag)) return;
     const GumboTag name = tag.name;
+    if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+        select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {
+      const std::size_t open = Top(ByName(name));
+      const bool in_table_scope = open > 0 && open >= Top(ByName(GUMBO_TAG_TABLE)) &&
+                                  open > Top(ByName(GUMBO_TAG_TEMPLATE));
+      if (in_table_scope) PopTo(select);
+    }
     if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
         select > 0 && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP &&
         name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
@@ -522,7 +712,11 @@ class NestingGuard {
         return EndGeneric(tag);
       }
     }
-    if (open > bound) CloseByEndTag(tag, open);
+    if (open > bound) {
+      CloseByEndTag(tag, open);
+    } else {
+      RemoveIgnored(tag);
+    }
   }
 
   // Inside an open select the parser takes only options, option groups,
@@ -532,7 +726,8 @@ class NestingGuard {
     const GumboTag name = tag.name;
     const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
     if (select == 0) return true;
-    if (name == GUMBO_TAG_INPUT || name == GUMBO_TAG_KEYGEN || name == GUMBO_TAG_TEXTAREA) {
+    if (name == GUMBO_TAG_INPUT || name == GUMBO_TAG_KEYGEN || name == GUMBO_TAG_TEXTAREA ||
+        (IsTableTagClosingSelect(name) && InSelectInTable(select))) {
       PopTo(select);
       return true;
     }
@@ -542,6 +737,15 @@ class NestingGuard {
     }
     IgnoreInSelect(tag, select);
     return false;
+  }
+
+  // A select opened in a table gives way to the table's own tags.
+  bool InSelectInTable(std::size_t select) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return table > 0 && table < select && table > Top(ByName(GUMBO_TAG_TEMPLATE));
+  }
+  static bool IsTableTagClosingSelect(GumboTag name) {
+    return name == GUMBO_TAG_TABLE || (In<kTableParts>(name) && name != GUMBO_TAG_COLGROUP);
   }
 
   // A tag that the select at `select` makes the parser ignore. Where that
@@ -554,26 +758,25 @@ class NestingGuard {
   // nearest open element of its name as written (ignoring case) among the
   // foreign elements above the nearest HTML one; when there is none, the
   // HTML rules decide. Returns true when the tag closed an element here.
+  //
+  // gumbo compares the element's name with everything between "</" and ">",
+  // so an end tag with attributes or spaces never closes a foreign element.
   bool EndForeignTag(const Tag& tag) {
-    for (std::size_t position = entries_.size();
-         position > 1 && entries_[position - 1].foreign; --position) {
-      if (EqualIgnoringAsciiCase(entries_[position - 1].written_name, tag.written_name)) {
-        CloseByEndTag(tag, position);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  static bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (ToAsciiLower(a[i]) != ToAsciiLower(b[i])) return false;
-    }
+    if (entries_.empty() || !entries_.back().foreign) return false;
+    const auto found =
+        foreign_by_name_.find(Lowercase(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
+    if (found == foreign_by_name_.end()) return false;
+    const std::size_t open = Top(found->second);
+    if (open <= Top(html_)) return false;
+    CloseByEndTag(tag, open);
     return true;
   }
 
-  static char ToAsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+  static std::string Lowercase(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+    return lower;
+  }
 
   // An end tag that closes the nearest open element of its name unless a
   // special element stands in between.
@@ -581,23 +784,42 @@ class NestingGuard {
     const std::size_t open = Top(ByName(tag.name));
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
-    } else if (In<kFormatting>(tag.name) && formatting_[tag.name] > 0) {
-      --formatting_[tag.name];
-      --formatting_total_;
+    } else if (In<kFormatting>(tag.name)) {
+      if (formatting_[tag.name] > 0) {
+        --formatting_[tag.name];
+        --formatting_total_;
+      }
+    } else {
+      RemoveIgnored(tag);
     }
   }
 
+  // An end tag that closes nothing costs the parser a walk down the stack of
+  // open elements, so it goes; except those that still act: </p> and </br>
+  // make elements, and the document-level ones switch the parser's mode.
+  void RemoveIgnored(const Tag& tag) {
+    switch (tag.name) {
+      case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
+      case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
+      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
+        return;
+      default:
+        if (!In<kFormatting>(tag.name)) Remove(tag);
+    }
+  }
+
+  // The end tag of a removed element goes; the kept elements it closes on
+  // its way get end tags of their own, since the parser cannot find it.
   void CloseByEndTag(const Tag& tag, std::size_t open) {
-    const Entry& entry = entries_[open - 1];
-    // An end tag that also closes kept elements above its own stays, so that
-    // they close as they would without the guard.
-    if (entry.removed && Top(kept_) < open) {
-      Remove(tag);
-    } else if (In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
+    const Entry entry = entries_[open - 1];
+    if (!entry.removed && In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
       --formatting_[entry.name];
       --formatting_total_;
     }
+    closing_ = entry.removed ? Closing::kExplicitly : Closing::kByTheParser;
     PopTo(open);
+    closing_ = Closing::kExplicitlyPastRemovals;
+    if (entry.removed) Remove(tag);
   }
 
   void Push(const Tag& tag, GumboTag name, bool foreign) {
@@ -605,26 +827,58 @@ class NestingGuard {
     const bool past_limit =
         kept_.size() >= limits_.max_depth ||
         (formatting && formatting_total_ >= limits_.max_formatting);
-    // svg and math roots and their HTML islands decide how the rest is read.
-    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH
-                                   ? !InForeignContent()
-                                   : foreign && In<kIntegrationPoint>(name);
-    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name);
-    if (removed) Remove(tag);
-    Entry entry{name, removed, foreign, foreign && In<kIntegrationPoint>(name), tag.written_name};
+    const GumboNamespaceEnum space = !foreign           ? GUMBO_NAMESPACE_HTML
+                                     : InForeignContent() ? entries_[kept_.back() - 1].space
+                                     : name == GUMBO_TAG_SVG ? GUMBO_NAMESPACE_SVG
+                                                             : GUMBO_NAMESPACE_MATHML;
+    const bool integration = IsIntegrationPoint(space, tag);
+    // svg and math roots and their HTML islands decide how the rest is read;
+    // so may an svg or math tag inside svg or math, where the parser's
+    // formatting repair closed the outer one without the guard seeing it.
+    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration;
+    Entry entry{name, false, space, foreign, integration, tag.written_name};
+    // A tag that closed kept elements adds no depth, and the parser must see
+    // it to close them. The first special element above a kept formatting
+    // one stays too (one level past the limit at most): the formatting
+    // element's end tag may move it, with its text, out of a hidden element.
+    const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
+                         kept_popped_ == 0 && !furthest_block;
+    if (removed) RemoveStartTag(tag, formatting);
+    entry.removed = removed;
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
-    ByName(name).push_back(position);
+    if (foreign) {
+      foreign_by_name_[Lowercase(tag.written_name)].push_back(position);
+    } else {
+      ByName(name).push_back(position);
+      html_.push_back(position);
+    }
     if (!removed) {
       kept_.push_back(position);
       if (formatting) {
         ++formatting_[name];
         ++formatting_total_;
+        kept_formatting_.push_back(position);
       }
+      if (IsSpecial(entry)) kept_special_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  // An <a> or <nobr> while one is remembered first runs the parser's
+  // formatting repair for the old one, which may move a block out of a hidden
+  // element; its end tag runs the same repair without opening a new element.
+  void RemoveStartTag(const Tag& tag, bool formatting) {
+    if (!formatting || (tag.name != GUMBO_TAG_A && tag.name != GUMBO_TAG_NOBR) ||
+        formatting_[tag.name] == 0) {
+      return Remove(tag);
+    }
+    Rewrite(tag.begin, tag.finish, "</" + std::string(tag.written_name) + ">");
+    --formatting_[tag.name];
+    --formatting_total_;
   }
 
   // A select shows only its options and a closed details only its summary:
@@ -639,11 +893,46 @@ class NestingGuard {
     return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
   }
 
+  // Where the content of an svg or math element is read as HTML.
+  bool IsIntegrationPoint(GumboNamespaceEnum space, const Tag& tag) const {
+    switch (space) {
+      case GUMBO_NAMESPACE_SVG:
+        return tag.name == GUMBO_TAG_FOREIGNOBJECT || tag.name == GUMBO_TAG_DESC ||
+               tag.name == GUMBO_TAG_TITLE;
+      case GUMBO_NAMESPACE_MATHML:
+        return In<kMathTextIntegrationPoint>(tag.name) ||
+               (tag.name == GUMBO_TAG_ANNOTATION_XML && HasHtmlEncoding(tag));
+      default:
+        return false;
+    }
+  }
+
+  bool HasHtmlEncoding(const Tag& tag) const {
+    const auto& span = tag.read[std::find(std::begin(kReadAttributes), std::end(kReadAttributes),
+                                          "encoding") -
+                                std::begin(kReadAttributes)];
+    if (!span) return false;
+    std::string_view value = in_.substr(span->name_end, span->end - span->name_end);
+    while (!value.empty() && (IsTagSpace(value.front()) || value.front() == '=')) {
+      value.remove_prefix(1);
+    }
+    if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
+      value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
+    }
+    return EqualIgnoringAsciiCase(value, "text/html") ||
+           EqualIgnoringAsciiCase(value, "application/xhtml+xml");
+  }
+
+  // gumbo counts an svg title as a scope boundary but not as special.
   static bool IsSpecial(const Entry& e) {
-    return e.foreign ? e.integration : In<kSpecial>(e.name);
+    if (!e.foreign) return In<kSpecial>(e.name);
+    return e.space == GUMBO_NAMESPACE_SVG
+               ? e.name == GUMBO_TAG_FOREIGNOBJECT || e.name == GUMBO_TAG_DESC
+               : In<kMathTextIntegrationPoint>(e.name) || e.name == GUMBO_TAG_ANNOTATION_XML;
   }
   static bool IsScopeBoundary(const Entry& e) {
-    return e.foreign ? e.integration : In<kScopeBoundary>(e.name);
+    if (!e.foreign) return In<kScopeBoundary>(e.name);
+    return IsSpecial(e) || (e.space == GUMBO_NAMESPACE_SVG && e.name == GUMBO_TAG_TITLE);
   }
   // The search for an open li, dd or dt passes these special elements.
   static bool IsListItemPassable(const Entry& e) {
@@ -655,12 +944,40 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
+    if (!entry.removed) {
+      ++kept_popped_;
+      if (closing_ == Closing::kExplicitly ||
+          (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size())) {
+        WriteEndTag(entry);
+      }
+    }
     entries_.pop_back();
-    ByName(entry.name).pop_back();
+    if (entry.foreign) {
+      const auto named = foreign_by_name_.find(Lowercase(entry.written_name));
+      named->second.pop_back();
+      if (named->second.empty()) foreign_by_name_.erase(named);
+    } else {
+      ByName(entry.name).pop_back();
+      html_.pop_back();
+    }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &list_item_stop_}) {
+    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
+  }
+
+  // Closes a kept element with an end tag of its own, written before the
+  // current tag. Once elements below are removed, the parser may not close
+  // it as the whole source would (a removed table makes it ignore a row that
+  // would close an svg).
+  void WriteEndTag(const Entry& entry) {
+    out_.append(in_.substr(kept_from_, current_tag_ - kept_from_));
+    kept_from_ = current_tag_;
+    changed_ = true;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    out_ += "</";
+    out_ += entry.written_name;
+    out_ += '>';
   }
 
   // Pops entries down to and including the one at `position`.
@@ -674,7 +991,7 @@ class NestingGuard {
     out_.append(in_.substr(kept_from_, tag.begin - kept_from_));
     kept_from_ = tag.finish;
     changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += "<!---->";
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
   }
 
   // Whether the kept text ends inside a multi-byte UTF-8 sequence, which
@@ -710,12 +1027,21 @@ class NestingGuard {
   bool changed_ = false;
 
   std::vector<Entry> entries_;
-  std::array<Positions, kTagCount> by_name_;
+  std::array<Positions, kTagCount> by_name_;  // HTML elements only
+  std::unordered_map<std::string, Positions> foreign_by_name_;  // by lowercase name
+  Positions html_;
   Positions kept_;
   Positions special_;
   Positions scope_;
   Positions list_item_stop_;
+  Positions kept_formatting_;
+  Positions kept_special_;
   std::array<std::size_t, kTagCount> formatting_{};
+  // How the elements that the current tag closes are closed in the output.
+  enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
+  Closing closing_ = Closing::kExplicitlyPastRemovals;
+  std::size_t current_tag_ = 0;  // where the tag being read begins
+  std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
 };
 

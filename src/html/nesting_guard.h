@@ -5,18 +5,24 @@
 // gumbo's tree builder scans the stack of open elements and the list of
 // active formatting elements for most tokens, so its time grows with the
 // square of the nesting depth (100 000 nested div take over half a minute).
-// Capping both keeps parsing linear in the source's length.
+// Capping both keeps parsing linear in the source's length. Likewise each
+// tag keeps only the attributes that decide what text shows, since gumbo
+// compares every attribute of a tag with all the earlier ones, and CDATA
+// sections become the text (or the comment) they stand for, since gumbo
+// aborts on some of them.
 //
 // The guard follows the tokenizer of the HTML Standard (tags, attribute
 // quoting, comments, raw text, script escapes, CDATA) so that it removes only
 // real tags and never a character of text, and it follows the tree builder's
 // main rules (implied end tags, scopes, foreign content) to estimate the
-// depth. Sources that stay within the limits come back unchanged. Past the
-// limits, removed elements no longer structure the text: their content joins
-// the enclosing element, and content of a removed hidden element shows.
-// Tags that decide whether text shows or how the rest is read (raw text, void
-// elements, svg and math roots, the options of a kept select and the summary
-// of a kept details) are never removed.
+// depth. Past the limits, removed elements no longer structure the text:
+// their content joins the enclosing element, and content of a removed hidden
+// element shows. Tags that decide whether text shows or how the rest is read
+// (raw text, void elements, svg and math elements and their HTML islands, the
+// options of a kept select and the summary of a kept details) are never
+// removed, nor are the first block above a kept formatting element (its end
+// tag may move the block out of a hidden element) and tags that close kept
+// elements.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_
@@ -38,7 +44,8 @@ struct NestingLimits {
 };
 
 // Returns `source` without the tags that would open elements past `limits`
-// (`source` itself when no tag has to go).
+// and without the attributes the text never reads (`source` itself when
+// nothing has to go).
 std::string LimitNesting(std::string source, const NestingLimits& limits = {});
 
 }  // namespace html

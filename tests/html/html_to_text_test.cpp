@@ -64,6 +64,26 @@ constexpr Case kCases[] = {
     {"<pre>a&#13;b\tc</pre>", "a b\tc"},
     {"a&#13;b", "a b"},
     {"<p>a <br> b</p>", "a\r\nb"},
+    // Replaced elements show no text but keep the spaces beside them.
+    {"конец <img src=\"x.png\"><br>начало", "конец \r\nначало"},
+    {"<table><tr><td>раз <input></td></tr><tr><td>два</td></tr></table>", "раз \r\nдва"},
+    {"<div>раз</div> <input> <input> <div>два</div>", "раз\r\n \r\nдва"},
+    {"до <select><option>один<option>два</select> после", "до \r\nодин\r\nдва\r\n после"},
+    {"до <select></select> после", "до  после"},
+    {"<p>a</p><img> b", "a\r\n\r\n b"},
+    {"<p>a</p><img><p>b", "a\r\n\r\nb"},
+    {"<img> <p>a", "a"},
+    {"a <textarea>t</textarea> b <iframe>i</iframe> c <video>v</video> d <audio>u</audio> e "
+     "<canvas>c</canvas> f <embed> g <meter>m</meter> h <progress>p</progress> i",
+     "a  b  c  d  e  f  g  h  i"},
+    {"a <input type=HIDDEN> b <img hidden> c", "a b c"},
+    // CDATA is text in svg or math and a comment elsewhere; the parser
+    // itself would abort on the first two.
+    {"<table><svg><title><![CDATA[d]]>x", ""},
+    {"<table><math><mi><![CDATA[d]]>x", "dx"},
+    {"<svg><text><![CDATA[a &amp; <b>]]></text></svg>", "a &amp; <b>"},
+    {"a<![CDATA[b]]>c", "ac"},
+    {"<svg><text>&amp<![CDATA[;]]></text></svg>", "&;"},
 };
 
 TEST(HtmlToUtf8TextTest, InnerTextOfDocuments) {
@@ -101,6 +121,11 @@ TEST(HtmlToTextTest, LineBreaksBetweenBlocksJoinWordsButPlainLinesDoNot) {
   EXPECT_EQ(words("<p>конец</p><p>начало</p>"), (std::vector<Text>{Cp1251("конецначало")}));
 }
 
+TEST(HtmlToUtf8TextTest, NulInCdataReadsAsReplacementCharacter) {
+  EXPECT_EQ(HtmlToUtf8Text(std::string("<svg><text><![CDATA[a") + '\0' + "b]]>"),
+            "a\xEF\xBF\xBD" "b");
+}
+
 std::string Repeat(const std::string& part, std::size_t count) {
   std::string result;
   result.reserve(part.size() * count);
@@ -127,6 +152,8 @@ TEST(HtmlToUtf8TextTest, DeepNestingKeepsItsText) {
       HtmlToUtf8Text(Repeat("<span>w ", 300'000) + Repeat("</span>", 300'000) + "end");
   EXPECT_TRUE(spans == Repeat("w ", 300'000) + "end");
   EXPECT_EQ(HtmlToUtf8Text(Repeat("<ul><li>", 30'000) + "x"), "x");
+  EXPECT_EQ(HtmlToUtf8Text(Repeat("<div>", 600) + "<table><svg><title><tr>слово два три"),
+            "слово два три");
   const std::string formatting =
       HtmlToUtf8Text(Repeat("<b id=1><i>x", 50'000) + Repeat("</i></b>", 50'000));
   EXPECT_TRUE(formatting == Repeat("x", 50'000));

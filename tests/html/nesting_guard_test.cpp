@@ -1,6 +1,7 @@
 #include "html/nesting_guard.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<ul><li>a<li>b<li>c</ul>", "<ul><li>a<li>b<li>c</ul>"},
       {"<span><span><span x='>'>t</span></span></span>", "<span><span>t</span></span>"},
       {"<b><i><u>x</u></i></b>", "<b><i>x</i></b>"},
-      {"<div><div><br><hr><img src=x>t</div></div>", "<div><div><br><hr><img src=x>t</div></div>"},
+      {"<div><div><br><hr><img src=x>t</div></div>", "<div><div><br><hr><img>t</div></div>"},
       {"<div><div><script><div></script><xmp><div></xmp>", "<div><div><script><div></script><xmp><div></xmp>"},
       {"<div><div><!-- <div> --><div>x", "<div><div><!-- <div> -->x"},
       {"<div><div><select><option>o</select>", "<div><div>o"},
@@ -34,9 +35,8 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<div><div><script><!--<script></script><div></script>x",
        "<div><div><script><!--<script></script><div></script>x"},
       {"<div><div><div", "<div><div><div"},
-      {"<div><div><svg><![CDATA[<div>]]></svg>", "<div><div><svg><![CDATA[<div>]]></svg>"},
-      {"<svg><g><foreignObject><div></div><![CDATA[a<b]]>",
-       "<svg><g><foreignObject><![CDATA[a<b]]>"},
+      {"<div><div><svg><![CDATA[<div>]]></svg>", "<div><div><svg>&lt;div></svg>"},
+      {"<svg><g><foreignObject><div></div><![CDATA[a<b]]>", "<svg><g><foreignObject>a&lt;b"},
       // A removed tag must not let the text around it join into markup.
       {"<div><div><<b>p>", "<div><div><<!---->p>"},
       {"<div><div>&amp<b>;", "<div><div>&amp<!---->;"},
@@ -46,10 +46,20 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
   }
 }
 
-TEST(NestingGuardTest, SpecialElementsStopEndTags) {
-  // </span> does not close through a div, so the depth keeps growing.
-  EXPECT_EQ(LimitNesting("<span><div></span><span><div></span>t", kTwoDeep),
-            "<span><div></span></span>t");
+// An end tag that closes nothing would cost the parser a walk down the whole
+// stack of open elements; it goes, unless it still makes or ends something.
+TEST(NestingGuardTest, EndTagsThatCloseNothingGo) {
+  constexpr Case kCases[] = {
+      // </span> does not close through a div, so the depth keeps growing.
+      {"<span><div></span><span><div></span>t", "<span><div>t"},
+      {"<i><span></y></td></li></h1></table>t", "<i><span>t"},
+      {"<i><x></y>t", "<i><x></y>t"},  // gumbo lets any unknown end tag close any unknown element
+      {"<svg><g></x></g a></G></svg>t", "<svg><g></G></svg>t"},
+      {"</p></br></b></body></html>t", "</p></br></b></body></html>t"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
+  }
 }
 
 // Where the parser ignores or closes tags on its own (end tags in svg, tags
@@ -61,12 +71,40 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
     limits.nesting = {depth, depth};
     return InnerText(ParseHtml(source, limits).body());
   };
-  for (const std::string source : {"<svg><title></title><t><![CDATA[><h>",
-                                   "<l><select><o><option>l",
-                                   "<l><n><o><select><select>m",
-                                   "<h><y><d><select><option><v hidden>>",
-                                   // Bytes of broken UTF-8 on both sides of a removed tag.
-                                   "<b><d><v>\xE4<d>\x89"}) {
+  const std::vector<std::string> sources = {
+      "<svg><title></title><t><![CDATA[><h>",
+      "<l><select><o><option>l",
+      "<l><n><o><select><select>m",
+      "<h><y><d><select><option><v hidden>>",
+      // Bytes of broken UTF-8 on both sides of a removed tag.
+      "<b><d><v>\xE4<d>\x89",
+      // A row closes the svg title, though its table went.
+      "<div><div><div><table><svg><title><tr>слово два три",
+      "<b><table><tr><svg><title><td>>",
+      // End tags in svg name their element exactly, or an
+      // HTML one: any unknown end tag closes any unknown
+      // element there.
+      "<v><svg><t></t<><n><svg><title></d>a",
+      "<r><svg><t></g><title><t</title>a",
+      "<h><svg><t><t></t)><math><title>t",
+      "<C><svg><title><svg><si></H><",
+      // gumbo takes an svg title for a scope boundary but
+      // not for a special element.
+      "<dt><svg><title><dt>e",
+      "<svg><h><mi><div><title><i</title><",
+      // A second <a> moves the paragraph out of the
+      // hidden element, though the new a goes.
+      "<a><v hidden><p><a>x",
+      // A table tag closes a select opened in a table.
+      "<table><select><table><select><v><t><option>о",
+      // </b> moves the div out of the hidden element.
+      "<i><b><v hidden><div><p>x</b>y",
+      // A table in a table's svg title ends the first table.
+      "<table><svg><title><table><",
+      // </s> closes the svg by the formatting repair.
+      std::string("<s><div><svg></s><svg>\0", 23)
+  };
+  for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
 }
@@ -74,9 +112,38 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
   const std::string page =
       "<!DOCTYPE html><html><head><title>t</title><style>p{}</style></head><body>"
-      "<div class=a><table><tr><td><p>a<b>b</b><td>c</table><ul><li>d<li>e</ul></div>"
-      "<p>f<p>g<font color=red>h</font></body></html>";
+      "<div><table><tr><td><p>a<b>b</b><td>c</table><ul><li>d<li>e</ul></div>"
+      "<p>f<p>g<font color=red>h</font><input type=hidden><details open>i</details></body></html>";
   EXPECT_EQ(LimitNesting(page), page);
+}
+
+// Attributes cost the parser time with the square of their number in a tag,
+// and formatting elements are copied with theirs into every block that
+// reopens them; only those that decide what shows are kept.
+TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
+  constexpr Case kCases[] = {
+      {"<div class=a id='b' hidden=\"no\">t</div>", "<div hidden>t</div>"},
+      {"<INPUT Name=q TYPE=\"Hidden\" type=text/>", "<INPUT TYPE=\"Hidden\">"},
+      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a>"},
+      {"<details class=c open=''><dialog id=d open>", "<details open><dialog open>"},
+      {"<math><annotation-xml id=1 encoding='text/html'>", "<math><annotation-xml encoding='text/html'>"},
+      {"<svg><font color=red face=f size=1 x='2'/>t", "<svg><font color face size />t"},
+      {"<isindex prompt='Найти: ' action=x>", "<isindex prompt='Найти: '>"},
+      {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
+      {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
+       "<script type=a>x</script><title>t</title>"},
+      // gumbo puts a repeated name without a value before the next name.
+      {"<f a a hidden>x", "<f>x"},
+      {"<f a A=1 hidden>x", "<f hidden>x"},
+      {"<f \xFF \xEF\xBF\xBD hidden>x", "<f>x"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source), c.limited) << "source: " << c.source;
+  }
+  EXPECT_EQ(LimitNesting(std::string("<f a \0\0\thidden>x", 16)), "<f>x");
+  std::string many = "<div";
+  for (int i = 0; i < 100'000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
+  EXPECT_EQ(LimitNesting(many + " hidden>t</div>"), "<div hidden>t</div>");
 }
 
 }  // namespace
