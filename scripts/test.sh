@@ -23,8 +23,8 @@ scripts/setup.sh
 jobs=$(nproc)
 # The exploration tries a fixed number of new inputs a target (about a
 # minute or two each here) from a seed taken from the commit under test: every
-# commit explores inputs no earlier run tried, yet a red run can be repeated
-# exactly, on any machine, with the seed it prints. VARNOLT_FUZZ_SEED and
+# commit explores inputs no earlier run tried, yet a red run can be repeated,
+# on any machine, from the seed it prints. VARNOLT_FUZZ_SEED and
 # VARNOLT_FUZZ_RUNS (a count for every target) set a hunt of one's own.
 declare -A fuzz_runs=([engine]=600000 [html]=30000 [text_file]=400000)
 fuzz_seed=${VARNOLT_FUZZ_SEED:-$(git rev-parse --short=7 HEAD 2>/dev/null | sed 's/^/0x/' || true)}
