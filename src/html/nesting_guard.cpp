@@ -785,6 +785,7 @@ class NestingGuard {
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
+      if (open > Top(scope_) && !entries_[open - 1].removed) RepairFormatting(open);
       if (formatting_[tag.name] > 0) {
         --formatting_[tag.name];
         --formatting_total_;
@@ -792,6 +793,22 @@ class NestingGuard {
     } else {
       RemoveIgnored(tag);
     }
+  }
+
+  // The formatting repair for the kept formatting element at `open`, below
+  // a block: the parser moves the elements above it into copies, block by
+  // block, and ends by closing everything above the last kept block (or the
+  // element itself, where only removed blocks stood above it).
+  void RepairFormatting(std::size_t open) {
+    const Closing closing = closing_;
+    closing_ = Closing::kByTheParser;
+    const std::size_t last_block = Top(kept_special_);
+    if (last_block > open) {
+      while (entries_.size() > last_block) Pop();
+    } else {
+      PopTo(open);
+    }
+    closing_ = closing;
   }
 
   // An end tag that closes nothing costs the parser a walk down the stack of

@@ -102,7 +102,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // A table in a table's svg title ends the first table.
       "<table><svg><title><table><",
       // </s> closes the svg by the formatting repair.
-      std::string("<s><div><svg></s><svg>\0", 23)
+      std::string("<s><div><svg></s><svg>\0", 23),
+      // </s> moves the i into a copy in the paragraph and closes it.
+      std::string("<s><p><i><d></s><math></t>\0", 27),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
