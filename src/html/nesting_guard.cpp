@@ -101,6 +101,14 @@ constexpr GumboTag kBreakout[] = {
 // Elements inside math whose text and tags are parsed as HTML again.
 constexpr GumboTag kMathTextIntegrationPoint[] = {GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN,
                                                   GUMBO_TAG_MS, GUMBO_TAG_MTEXT};
+// The elements that set the parser's mode when it looks for one after a
+// table or a select ends; gumbo reads svg and math elements of these names
+// as the HTML ones there.
+constexpr GumboTag kModeSetting[] = {
+    GUMBO_TAG_SELECT, GUMBO_TAG_TD,      GUMBO_TAG_TH,       GUMBO_TAG_TR,
+    GUMBO_TAG_TBODY,  GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_CAPTION,
+    GUMBO_TAG_COLGROUP, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE, GUMBO_TAG_HEAD,
+    GUMBO_TAG_BODY,   GUMBO_TAG_FRAMESET, GUMBO_TAG_HTML};
 // Membership of a tag in one of the sets above, by table.
 template <const auto& kSet>
 bool In(GumboTag tag) {
@@ -860,13 +868,15 @@ class NestingGuard {
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
     const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                         kept_popped_ == 0 && !furthest_block;
+                         kept_popped_ == 0 && !furthest_block &&
+                         !SetsModeOverForeign(name, foreign);
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
       foreign_by_name_[Lowercase(tag.written_name)].push_back(position);
+      if (In<kModeSetting>(name)) foreign_mode_setting_.push_back(position);
     } else {
       ByName(name).push_back(position);
       html_.push_back(position);
@@ -879,10 +889,22 @@ class NestingGuard {
         kept_formatting_.push_back(position);
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  // When a table or a select ends, the parser takes its mode from the
+  // nearest open element that sets one, and gumbo takes an svg or math
+  // element of such a name for the HTML one. Where that nearest one is
+  // foreign, the guard cannot tell the mode, so an HTML table part or select
+  // stays: it then stands nearer, and the mode is again the guard's to tell
+  // (one more level per foreign element of the kind at most).
+  bool SetsModeOverForeign(GumboTag name, bool foreign) const {
+    return !foreign && In<kModeSetting>(name) &&
+           Top(foreign_mode_setting_) > Top(kept_mode_setting_);
   }
 
   // An <a> or <nobr> while one is remembered first runs the parser's
@@ -978,7 +1000,8 @@ class NestingGuard {
       html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_}) {
+    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_,
+                          &foreign_mode_setting_, &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1053,6 +1076,8 @@ class NestingGuard {
   Positions list_item_stop_;
   Positions kept_formatting_;
   Positions kept_special_;
+  Positions foreign_mode_setting_;
+  Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };

@@ -103,6 +103,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<table><svg><title><table><",
       // </s> closes the svg by the formatting repair.
       std::string("<s><div><svg></s><svg>\0", 23),
+      // After a table ends, gumbo takes the svg select for an HTML one.
+      "<svg><select><foreignObject><table><table><title>t",
+      "<svg><select><foreignObject><div><div><div><table><table><title>t",
       // </s> moves the i into a copy in the paragraph and closes it.
       std::string("<s><p><i><d></s><math></t>\0", 27),
   };
