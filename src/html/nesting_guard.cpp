@@ -173,7 +173,10 @@ class NestingGuard {
   // The source with tags removed, or nothing when no tag had to go.
   std::optional<std::string> Run() {
     std::size_t pos = 0;
-    while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = AtLessThan(pos);
+    while ((pos = in_.find('<', pos)) != std::string_view::npos) {
+      text_before_ = ShowsTextBetween(text_from_, pos);
+      text_from_ = pos = AtLessThan(pos);
+    }
     if (!changed_) return std::nullopt;
     out_.append(in_.substr(kept_from_));
     return std::move(out_);
@@ -197,6 +200,14 @@ class NestingGuard {
     if (c == '!') return MarkupDeclarationAt(pos);
     if (c == '?') return PastFirst(pos, ">");
     return next;
+  }
+
+  // Whether the source between two tags holds more than white space.
+  bool ShowsTextBetween(std::size_t from, std::size_t to) const {
+    for (std::size_t i = from; i < to; ++i) {
+      if (!IsTagSpace(in_[i])) return true;
+    }
+    return false;
   }
 
   std::size_t PastFirst(std::size_t from, std::string_view end) const {
@@ -595,6 +606,7 @@ class NestingGuard {
       while (InForeignContent()) Pop();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
+    if (text_before_ || ReopensFormatting(name)) ReopenRemembered();
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
@@ -632,7 +644,11 @@ class NestingGuard {
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
     if (name == GUMBO_TAG_BUTTON || name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
       const std::size_t open = Top(ByName(name));
-      if (open > Top(special_)) PopTo(open);
+      if (open > Top(special_)) {
+        closed_by_own_end_ = open;
+        PopTo(open);
+        closed_by_own_end_ = 0;
+      }
     }
     if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
       if (!entries_.empty() && entries_.back().name == GUMBO_TAG_OPTION) Pop();
@@ -685,6 +701,9 @@ class NestingGuard {
 
   void EndTag(const Tag& tag) {
     if (EndForeignTag(tag)) return;
+    if (text_before_ && !InForeignContent() && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
+      ReopenRemembered();
+    }
     const GumboTag name = tag.name;
     if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
         select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {
@@ -793,6 +812,7 @@ class NestingGuard {
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
+      if (open == 0) Forget(tag.name);
       if (open > Top(scope_) && !entries_[open - 1].removed) RepairFormatting(open);
       if (formatting_[tag.name] > 0) {
         --formatting_[tag.name];
@@ -801,6 +821,53 @@ class NestingGuard {
     } else {
       RemoveIgnored(tag);
     }
+  }
+
+  // Removed formatting elements that an end tag of another element closed:
+  // the parser of the whole source reopens them before the next text or
+  // inline tag (not past a cell, caption, object or template), and an <a>,
+  // <nobr> or formatting end tag later closes such a copy with everything
+  // above it, so the guard follows them to pair end tags as the parser does.
+  // Those kept stay unmodeled: the guarded parse reopens them alike.
+  void Remember(GumboTag name) {
+    if (remembered_.size() == kRememberedCap) remembered_.erase(remembered_.begin());
+    remembered_.push_back(name);
+  }
+
+  void Forget(GumboTag name) {
+    const auto found = std::find(remembered_.rbegin(), remembered_.rend(), name);
+    if (found != remembered_.rend()) remembered_.erase(std::next(found).base());
+  }
+
+  void ReopenRemembered() {
+    for (GumboTag name : remembered_) {
+      entries_.push_back(Entry{name, true, GUMBO_NAMESPACE_HTML, false, false,
+                               gumbo_normalized_tagname(name)});
+      ByName(name).push_back(entries_.size());
+      html_.push_back(entries_.size());
+    }
+    remembered_.clear();
+  }
+
+  // Start tags before which the parser reopens remembered formatting
+  // elements: inline ones, as opposed to blocks and table parts.
+  static bool ReopensFormatting(GumboTag name) {
+    switch (name) {
+      case GUMBO_TAG_APPLET: case GUMBO_TAG_MARQUEE: case GUMBO_TAG_OBJECT:
+      case GUMBO_TAG_SELECT: case GUMBO_TAG_BR: case GUMBO_TAG_IMG: case GUMBO_TAG_IMAGE:
+      case GUMBO_TAG_INPUT: case GUMBO_TAG_EMBED: case GUMBO_TAG_AREA: case GUMBO_TAG_WBR:
+      case GUMBO_TAG_KEYGEN: case GUMBO_TAG_XMP:
+        return true;
+      default:
+        return !In<kSpecial>(name) && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP;
+    }
+  }
+
+  // Elements that stop the reopening of formatting elements opened before.
+  static bool IsMarker(GumboTag name) {
+    return name == GUMBO_TAG_TD || name == GUMBO_TAG_TH || name == GUMBO_TAG_CAPTION ||
+           name == GUMBO_TAG_APPLET || name == GUMBO_TAG_OBJECT ||
+           name == GUMBO_TAG_MARQUEE || name == GUMBO_TAG_TEMPLATE;
   }
 
   // The formatting repair for the kept formatting element at `open`, below
@@ -842,7 +909,9 @@ class NestingGuard {
       --formatting_total_;
     }
     closing_ = entry.removed ? Closing::kExplicitly : Closing::kByTheParser;
+    closed_by_own_end_ = open;
     PopTo(open);
+    closed_by_own_end_ = 0;
     closing_ = Closing::kExplicitlyPastRemovals;
     if (entry.removed) Remove(tag);
   }
@@ -872,6 +941,7 @@ class NestingGuard {
                          !SetsModeOverForeign(name, foreign);
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
+    if (!foreign && IsMarker(name)) remembered_.clear();
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
@@ -983,6 +1053,11 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
+    if (entry.removed && !entry.foreign && In<kFormatting>(entry.name) &&
+        position != closed_by_own_end_) {
+      Remember(entry.name);
+    }
+    if (!entry.foreign && IsMarker(entry.name)) remembered_.clear();
     if (!entry.removed) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
@@ -1085,6 +1160,11 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
+  static constexpr std::size_t kRememberedCap = 12;
+  std::vector<GumboTag> remembered_;  // removed, to be reopened, oldest first
+  std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
+  std::size_t text_from_ = 0;          // where the text after the last markup begins
+  bool text_before_ = false;           // the current tag follows text
 };
 
 }  // namespace

@@ -14,8 +14,8 @@
 // The guard follows the tokenizer of the HTML Standard (tags, attribute
 // quoting, comments, raw text, script escapes, CDATA) so that it removes only
 // real tags and never a character of text, and it follows the tree builder's
-// main rules (implied end tags, scopes, foreign content) to estimate the
-// depth. Past the limits, removed elements no longer structure the text:
+// main rules (implied end tags, scopes, foreign content, the reopening of
+// formatting elements) to estimate the depth. Past the limits, removed elements no longer structure the text:
 // their content joins the enclosing element, and content of a removed hidden
 // element shows. Tags that decide whether text shows or how the rest is read
 // (raw text, void elements, svg and math elements and their HTML islands, the

@@ -106,6 +106,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // After a table ends, gumbo takes the svg select for an HTML one.
       "<svg><select><foreignObject><table><table><title>t",
       "<svg><select><foreignObject><div><div><div><table><table><title>t",
+      // <n> reopens the A that </t> closed; the second <A> closes that
+      // copy with the n in it, so </d> closes the g around the svg.
+      "<g><svg><title><n><A></t><n><A></d>a",
       // </s> moves the i into a copy in the paragraph and closes it.
       std::string("<s><p><i><d></s><math></t>\0", 27),
   };
