@@ -146,6 +146,8 @@ const std::vector<Adversary>& Adversaries() {
       {"nested_tables_under_svg_select",
        [] { return "<svg><select><foreignObject>" + Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_svg_selects", [] { return Repeat("<svg><select><foreignObject><table>", kMegabyte); }},
+      {"reopened_removed_formatting",
+       [] { return Repeat("<div>", 600) + Repeat("<x><b><i><u><s></x>t", kMegabyte); }},
       {"table_foster_parenting", [] { return "<table>" + Repeat("x<b>", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       {"ignored_end_tags_in_svg",
