@@ -606,7 +606,9 @@ class NestingGuard {
       while (InForeignContent()) Pop();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
-    if (text_before_ || ReopensFormatting(name)) ReopenRemembered();
+    if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
+      ReopenRemembered();
+    }
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
