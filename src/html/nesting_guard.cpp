@@ -650,6 +650,8 @@ class NestingGuard {
         closed_by_own_end_ = open;
         PopTo(open);
         closed_by_own_end_ = 0;
+      } else if (name != GUMBO_TAG_BUTTON && open > Top(scope_) && !entries_[open - 1].removed) {
+        RepairFormatting(open);
       }
     }
     if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {

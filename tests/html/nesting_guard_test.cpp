@@ -109,6 +109,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
+      // A second <a> runs the same repair for the first, past the block.
+      std::string("<e><a><p><e><a><math></g>\0", 26),
+      std::string("<a><pre><s><e><a><math></e>\0", 28),
       // </s> moves the i into a copy in the paragraph and closes it.
       std::string("<s><p><i><d></s><math></t>\0", 27),
   };
