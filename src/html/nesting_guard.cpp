@@ -675,7 +675,12 @@ class NestingGuard {
     if (name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
       context = std::max(context, Top(ByName(GUMBO_TAG_TR)));
     }
+    // Under a kept table the parser clears the stack back to it on its own;
+    // an end tag written for an svg title would let the tag land in the svg.
+    const Closing closing = closing_;
+    if (!entries_[table - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
+    closing_ = closing;
     return true;
   }
 

@@ -109,6 +109,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
+      // Under a kept table, a cell or row in an svg title closes the svg
+      // though an element below the title went.
+      "<table><e><svg><g><title><td><title><t</title>a",
+      "<table><e><svg><r><title><tr><title><v</title><",
       // A second <a> runs the same repair for the first, past the block.
       std::string("<e><a><p><e><a><math></g>\0", 26),
       std::string("<a><pre><s><e><a><math></e>\0", 28),
