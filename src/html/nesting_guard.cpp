@@ -886,9 +886,17 @@ class NestingGuard {
   void RepairFormatting(std::size_t open) {
     const Closing closing = closing_;
     closing_ = Closing::kByTheParser;
-    const std::size_t last_block = Top(kept_special_);
-    if (last_block > open) {
-      while (entries_.size() > last_block) Pop();
+    if (Top(kept_special_) > open) {
+      // Only the blocks stay open, moved out of the element and of all
+      // between; the rest above the last block closes.
+      std::vector<Entry> blocks;
+      for (std::size_t i = open; i < Top(kept_special_); ++i) {
+        if (IsSpecial(entries_[i]) && !entries_[i].foreign) blocks.push_back(entries_[i]);
+      }
+      closed_by_own_end_ = open;
+      PopTo(open);
+      closed_by_own_end_ = 0;
+      for (const Entry& block : blocks) Open(block);
     } else {
       PopTo(open);
     }
@@ -951,16 +959,24 @@ class NestingGuard {
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     if (!foreign && IsMarker(name)) remembered_.clear();
+    Open(entry);
+  }
+
+  // Puts an entry on the estimated stack of open elements.
+  void Open(const Entry& entry) {
+    const GumboTag name = entry.name;
+    const bool foreign = entry.foreign;
+    const bool formatting = !foreign && In<kFormatting>(name);
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
-      foreign_by_name_[Lowercase(tag.written_name)].push_back(position);
+      foreign_by_name_[Lowercase(entry.written_name)].push_back(position);
       if (In<kModeSetting>(name)) foreign_mode_setting_.push_back(position);
     } else {
       ByName(name).push_back(position);
       html_.push_back(position);
     }
-    if (!removed) {
+    if (!entry.removed) {
       kept_.push_back(position);
       if (formatting) {
         ++formatting_[name];

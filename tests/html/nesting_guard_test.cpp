@@ -116,6 +116,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // A second <a> runs the same repair for the first, past the block.
       std::string("<e><a><p><e><a><math></g>\0", 26),
       std::string("<a><pre><s><e><a><math></e>\0", 28),
+      // The repair takes the pre out of the elements between it and the
+      // first <a>, which then close.
+      std::string("<e><a><t><v><pre><a></pre></g><math></d>\0", 41),
+      std::string("<a><t><t><l><pre><a></pre><math></d>\0", 37),
       // </s> moves the i into a copy in the paragraph and closes it.
       std::string("<s><p><i><d></s><math></t>\0", 27),
   };
