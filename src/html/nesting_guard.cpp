@@ -955,7 +955,7 @@ class NestingGuard {
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
     const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                          kept_popped_ == 0 && !furthest_block &&
-                         !SetsModeOverForeign(name, foreign);
+                         !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     if (!foreign && IsMarker(name)) remembered_.clear();
@@ -989,6 +989,14 @@ class NestingGuard {
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  // The parts of a kept table decide how the parser reads the tags in it
+  // (a cell's rules or a row's), so they stay: a few levels past the limit,
+  // as a table past it goes with all its parts.
+  bool IsPartOfKeptTable(GumboTag name, bool foreign) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return !foreign && In<kTableParts>(name) && table > 0 && !entries_[table - 1].removed;
   }
 
   // When a table or a select ends, the parser takes its mode from the

@@ -113,6 +113,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // though an element below the title went.
       "<table><e><svg><g><title><td><title><t</title>a",
       "<table><e><svg><r><title><tr><title><v</title><",
+      // Read by a cell's rules, a table in math ends the math, not the
+      // table, so the cell in the svg title closes the svg.
+      "<o><table><tr><td><math><table></table><svg><title><td>\xCA",
       // A second <a> runs the same repair for the first, past the block.
       std::string("<e><a><p><e><a><math></g>\0", 26),
       std::string("<a><pre><s><e><a><math></e>\0", 28),
