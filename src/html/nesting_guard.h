@@ -22,8 +22,9 @@
 // options of a kept select and the summary of a kept details) are never
 // removed, nor are the first block above a kept formatting element (its end
 // tag may move the block out of a hidden element), tags that close kept
-// elements, and a table part or select that would otherwise leave gumbo to
-// take its mode from an svg or math element of such a name.
+// elements, the parts of a kept table, and a table part or select that would
+// otherwise leave gumbo to take its mode from an svg or math element of such
+// a name.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_
