@@ -1,5 +1,6 @@
 #include "html/nesting_guard.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,22 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
+}
+
+// Each <a> moves the block before it out of the last one and opens again,
+// so the blocks nest without end unless they go past the limit.
+TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
+  std::string source;
+  for (int i = 0; i < 50; ++i) source += "<a>x<div>";
+  const std::string limited = LimitNesting(source, kTwoDeep);
+  std::size_t blocks = 0;
+  for (std::size_t at = limited.find("<div>"); at != std::string::npos;
+       at = limited.find("<div>", at + 1)) {
+    ++blocks;
+  }
+  EXPECT_LE(blocks, kTwoDeep.max_depth + kTwoDeep.max_formatting);
+  const std::string text = InnerText(ParseHtml(limited).body());
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
