@@ -1011,9 +1011,11 @@ class NestingGuard {
   // foreign, the guard cannot tell the mode, so an HTML table part or select
   // stays: it then stands nearer, and the mode is again the guard's to tell
   // (one more level per foreign element of the kind at most).
+  // The foreign element of such a name stays too, as the whole source has
+  // it when the mode is looked for.
   bool SetsModeOverForeign(GumboTag name, bool foreign) const {
-    return !foreign && In<kModeSetting>(name) &&
-           Top(foreign_mode_setting_) > Top(kept_mode_setting_);
+    if (foreign) return In<kModeSetting>(name);
+    return In<kModeSetting>(name) && Top(foreign_mode_setting_) > Top(kept_mode_setting_);
   }
 
   // An <a> or <nobr> while one is remembered first runs the parser's

@@ -107,6 +107,7 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // After a table ends, gumbo takes the svg select for an HTML one.
       "<svg><select><foreignObject><table><table><title>t",
       "<svg><select><foreignObject><div><div><div><table><table><title>t",
+      "<g><t><svg><select><foreignObject><table><table><title>t",
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
