@@ -953,15 +953,14 @@ class NestingGuard {
     // one stays too (one level past the limit at most): the formatting
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
-    // Those stay only a few levels past the limit, since a pattern that
-    // repeats one (an <a> that moves a block out and opens again) would
-    // otherwise nest without end.
-    const bool far_past_limit = kept_.size() >= limits_.max_depth + limits_.max_formatting;
-    const bool removed =
-        past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-        (far_past_limit || (kept_popped_ == 0 && !furthest_block &&
-                            !SetsModeOverForeign(name, foreign) &&
-                            !IsPartOfKeptTable(name, foreign)));
+    // A tag that closed kept elements stays only a few levels past the
+    // limit, since a pattern that repeats one (an <a> that moves a block out
+    // and opens again) would otherwise nest without end.
+    const bool closed_kept =
+        kept_popped_ > 0 && kept_.size() < limits_.max_depth + limits_.max_formatting;
+    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
+                         !closed_kept && !furthest_block &&
+                         !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     if (!foreign && IsMarker(name)) remembered_.clear();
