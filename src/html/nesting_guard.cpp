@@ -101,6 +101,14 @@ constexpr GumboTag kBreakout[] = {
 // Elements inside math whose text and tags are parsed as HTML again.
 constexpr GumboTag kMathTextIntegrationPoint[] = {GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN,
                                                   GUMBO_TAG_MS, GUMBO_TAG_MTEXT};
+// The elements that set the parser's mode when it looks for one after a
+// table or a select ends; gumbo reads svg and math elements of these names
+// as the HTML ones there.
+constexpr GumboTag kModeSetting[] = {
+    GUMBO_TAG_SELECT, GUMBO_TAG_TD,      GUMBO_TAG_TH,       GUMBO_TAG_TR,
+    GUMBO_TAG_TBODY,  GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_CAPTION,
+    GUMBO_TAG_COLGROUP, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE, GUMBO_TAG_HEAD,
+    GUMBO_TAG_BODY,   GUMBO_TAG_FRAMESET, GUMBO_TAG_HTML};
 // Membership of a tag in one of the sets above, by table.
 template <const auto& kSet>
 bool In(GumboTag tag) {
@@ -165,7 +173,10 @@ class NestingGuard {
   // The source with tags removed, or nothing when no tag had to go.
   std::optional<std::string> Run() {
     std::size_t pos = 0;
-    while ((pos = in_.find('<', pos)) != std::string_view::npos) pos = AtLessThan(pos);
+    while ((pos = in_.find('<', pos)) != std::string_view::npos) {
+      text_before_ = ShowsTextBetween(text_from_, pos);
+      text_from_ = pos = AtLessThan(pos);
+    }
     if (!changed_) return std::nullopt;
     out_.append(in_.substr(kept_from_));
     return std::move(out_);
@@ -189,6 +200,14 @@ class NestingGuard {
     if (c == '!') return MarkupDeclarationAt(pos);
     if (c == '?') return PastFirst(pos, ">");
     return next;
+  }
+
+  // Whether the source between two tags holds more than white space.
+  bool ShowsTextBetween(std::size_t from, std::size_t to) const {
+    for (std::size_t i = from; i < to; ++i) {
+      if (!IsTagSpace(in_[i])) return true;
+    }
+    return false;
   }
 
   std::size_t PastFirst(std::size_t from, std::string_view end) const {
@@ -587,6 +606,9 @@ class NestingGuard {
       while (InForeignContent()) Pop();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
+    if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
+      ReopenRemembered();
+    }
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
@@ -624,7 +646,13 @@ class NestingGuard {
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
     if (name == GUMBO_TAG_BUTTON || name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
       const std::size_t open = Top(ByName(name));
-      if (open > Top(special_)) PopTo(open);
+      if (open > Top(special_)) {
+        closed_by_own_end_ = open;
+        PopTo(open);
+        closed_by_own_end_ = 0;
+      } else if (name != GUMBO_TAG_BUTTON && open > Top(scope_) && !entries_[open - 1].removed) {
+        RepairFormatting(open);
+      }
     }
     if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
       if (!entries_.empty() && entries_.back().name == GUMBO_TAG_OPTION) Pop();
@@ -647,7 +675,12 @@ class NestingGuard {
     if (name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
       context = std::max(context, Top(ByName(GUMBO_TAG_TR)));
     }
+    // Under a kept table the parser clears the stack back to it on its own;
+    // an end tag written for an svg title would let the tag land in the svg.
+    const Closing closing = closing_;
+    if (!entries_[table - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
+    closing_ = closing;
     return true;
   }
 
@@ -677,6 +710,9 @@ class NestingGuard {
 
   void EndTag(const Tag& tag) {
     if (EndForeignTag(tag)) return;
+    if (text_before_ && !InForeignContent() && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
+      ReopenRemembered();
+    }
     const GumboTag name = tag.name;
     if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
         select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {
@@ -785,6 +821,8 @@ class NestingGuard {
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
+      if (open == 0) Forget(tag.name);
+      if (open > Top(scope_) && !entries_[open - 1].removed) RepairFormatting(open);
       if (formatting_[tag.name] > 0) {
         --formatting_[tag.name];
         --formatting_total_;
@@ -792,6 +830,77 @@ class NestingGuard {
     } else {
       RemoveIgnored(tag);
     }
+  }
+
+  // Removed formatting elements that an end tag of another element closed:
+  // the parser of the whole source reopens them before the next text or
+  // inline tag (not past a cell, caption, object or template), and an <a>,
+  // <nobr> or formatting end tag later closes such a copy with everything
+  // above it, so the guard follows them to pair end tags as the parser does.
+  // Those kept stay unmodeled: the guarded parse reopens them alike.
+  void Remember(GumboTag name) {
+    if (remembered_.size() == kRememberedCap) remembered_.erase(remembered_.begin());
+    remembered_.push_back(name);
+  }
+
+  void Forget(GumboTag name) {
+    const auto found = std::find(remembered_.rbegin(), remembered_.rend(), name);
+    if (found != remembered_.rend()) remembered_.erase(std::next(found).base());
+  }
+
+  void ReopenRemembered() {
+    for (GumboTag name : remembered_) {
+      entries_.push_back(Entry{name, true, GUMBO_NAMESPACE_HTML, false, false,
+                               gumbo_normalized_tagname(name)});
+      ByName(name).push_back(entries_.size());
+      html_.push_back(entries_.size());
+    }
+    remembered_.clear();
+  }
+
+  // Start tags before which the parser reopens remembered formatting
+  // elements: inline ones, as opposed to blocks and table parts.
+  static bool ReopensFormatting(GumboTag name) {
+    switch (name) {
+      case GUMBO_TAG_APPLET: case GUMBO_TAG_MARQUEE: case GUMBO_TAG_OBJECT:
+      case GUMBO_TAG_SELECT: case GUMBO_TAG_BR: case GUMBO_TAG_IMG: case GUMBO_TAG_IMAGE:
+      case GUMBO_TAG_INPUT: case GUMBO_TAG_EMBED: case GUMBO_TAG_AREA: case GUMBO_TAG_WBR:
+      case GUMBO_TAG_KEYGEN: case GUMBO_TAG_XMP:
+        return true;
+      default:
+        return !In<kSpecial>(name) && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP;
+    }
+  }
+
+  // Elements that stop the reopening of formatting elements opened before.
+  static bool IsMarker(GumboTag name) {
+    return name == GUMBO_TAG_TD || name == GUMBO_TAG_TH || name == GUMBO_TAG_CAPTION ||
+           name == GUMBO_TAG_APPLET || name == GUMBO_TAG_OBJECT ||
+           name == GUMBO_TAG_MARQUEE || name == GUMBO_TAG_TEMPLATE;
+  }
+
+  // The formatting repair for the kept formatting element at `open`, below
+  // a block: the parser moves the elements above it into copies, block by
+  // block, and ends by closing everything above the last kept block (or the
+  // element itself, where only removed blocks stood above it).
+  void RepairFormatting(std::size_t open) {
+    const Closing closing = closing_;
+    closing_ = Closing::kByTheParser;
+    if (Top(kept_special_) > open) {
+      // Only the blocks stay open, moved out of the element and of all
+      // between; the rest above the last block closes.
+      std::vector<Entry> blocks;
+      for (std::size_t i = open; i < Top(kept_special_); ++i) {
+        if (IsSpecial(entries_[i]) && !entries_[i].foreign) blocks.push_back(entries_[i]);
+      }
+      closed_by_own_end_ = open;
+      PopTo(open);
+      closed_by_own_end_ = 0;
+      for (const Entry& block : blocks) Open(block);
+    } else {
+      PopTo(open);
+    }
+    closing_ = closing;
   }
 
   // An end tag that closes nothing costs the parser a walk down the stack of
@@ -817,7 +926,9 @@ class NestingGuard {
       --formatting_total_;
     }
     closing_ = entry.removed ? Closing::kExplicitly : Closing::kByTheParser;
+    closed_by_own_end_ = open;
     PopTo(open);
+    closed_by_own_end_ = 0;
     closing_ = Closing::kExplicitlyPastRemovals;
     if (entry.removed) Remove(tag);
   }
@@ -842,19 +953,35 @@ class NestingGuard {
     // one stays too (one level past the limit at most): the formatting
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    // A tag that closed kept elements stays only a few levels past the
+    // limit, since a pattern that repeats one (an <a> that moves a block out
+    // and opens again) would otherwise nest without end.
+    const bool closed_kept =
+        kept_popped_ > 0 && kept_.size() < limits_.max_depth + limits_.max_formatting;
     const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                         kept_popped_ == 0 && !furthest_block;
+                         !closed_kept && !furthest_block &&
+                         !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
+    if (!foreign && IsMarker(name)) remembered_.clear();
+    Open(entry);
+  }
+
+  // Puts an entry on the estimated stack of open elements.
+  void Open(const Entry& entry) {
+    const GumboTag name = entry.name;
+    const bool foreign = entry.foreign;
+    const bool formatting = !foreign && In<kFormatting>(name);
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
-      foreign_by_name_[Lowercase(tag.written_name)].push_back(position);
+      foreign_by_name_[Lowercase(entry.written_name)].push_back(position);
+      if (In<kModeSetting>(name)) foreign_mode_setting_.push_back(position);
     } else {
       ByName(name).push_back(position);
       html_.push_back(position);
     }
-    if (!removed) {
+    if (!entry.removed) {
       kept_.push_back(position);
       if (formatting) {
         ++formatting_[name];
@@ -862,10 +989,32 @@ class NestingGuard {
         kept_formatting_.push_back(position);
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+  }
+
+  // The parts of a kept table decide how the parser reads the tags in it
+  // (a cell's rules or a row's), so they stay: a few levels past the limit,
+  // as a table past it goes with all its parts.
+  bool IsPartOfKeptTable(GumboTag name, bool foreign) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return !foreign && In<kTableParts>(name) && table > 0 && !entries_[table - 1].removed;
+  }
+
+  // When a table or a select ends, the parser takes its mode from the
+  // nearest open element that sets one, and gumbo takes an svg or math
+  // element of such a name for the HTML one. Where that nearest one is
+  // foreign, the guard cannot tell the mode, so an HTML table part or select
+  // stays: it then stands nearer, and the mode is again the guard's to tell
+  // (one more level per foreign element of the kind at most).
+  // The foreign element of such a name stays too, as the whole source has
+  // it when the mode is looked for.
+  bool SetsModeOverForeign(GumboTag name, bool foreign) const {
+    if (foreign) return In<kModeSetting>(name);
+    return In<kModeSetting>(name) && Top(foreign_mode_setting_) > Top(kept_mode_setting_);
   }
 
   // An <a> or <nobr> while one is remembered first runs the parser's
@@ -944,6 +1093,11 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
+    if (entry.removed && !entry.foreign && In<kFormatting>(entry.name) &&
+        position != closed_by_own_end_) {
+      Remember(entry.name);
+    }
+    if (!entry.foreign && IsMarker(entry.name)) remembered_.clear();
     if (!entry.removed) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
@@ -961,7 +1115,8 @@ class NestingGuard {
       html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_}) {
+    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_,
+                          &foreign_mode_setting_, &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1036,6 +1191,8 @@ class NestingGuard {
   Positions list_item_stop_;
   Positions kept_formatting_;
   Positions kept_special_;
+  Positions foreign_mode_setting_;
+  Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
@@ -1043,6 +1200,11 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
+  static constexpr std::size_t kRememberedCap = 12;
+  std::vector<GumboTag> remembered_;  // removed, to be reopened, oldest first
+  std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
+  std::size_t text_from_ = 0;          // where the text after the last markup begins
+  bool text_before_ = false;           // the current tag follows text
 };
 
 }  // namespace

@@ -14,15 +14,17 @@
 // The guard follows the tokenizer of the HTML Standard (tags, attribute
 // quoting, comments, raw text, script escapes, CDATA) so that it removes only
 // real tags and never a character of text, and it follows the tree builder's
-// main rules (implied end tags, scopes, foreign content) to estimate the
-// depth. Past the limits, removed elements no longer structure the text:
+// main rules (implied end tags, scopes, foreign content, the reopening of
+// formatting elements) to estimate the depth. Past the limits, removed elements no longer structure the text:
 // their content joins the enclosing element, and content of a removed hidden
 // element shows. Tags that decide whether text shows or how the rest is read
 // (raw text, void elements, svg and math elements and their HTML islands, the
 // options of a kept select and the summary of a kept details) are never
 // removed, nor are the first block above a kept formatting element (its end
-// tag may move the block out of a hidden element) and tags that close kept
-// elements.
+// tag may move the block out of a hidden element), tags that close kept
+// elements, the parts of a kept table, and a table part or select that would
+// otherwise leave gumbo to take its mode from an svg or math element of such
+// a name.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_

@@ -1,5 +1,6 @@
 #include "html/nesting_guard.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -102,11 +103,50 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // A table in a table's svg title ends the first table.
       "<table><svg><title><table><",
       // </s> closes the svg by the formatting repair.
-      std::string("<s><div><svg></s><svg>\0", 23)
+      std::string("<s><div><svg></s><svg>\0", 23),
+      // After a table ends, gumbo takes the svg select for an HTML one.
+      "<svg><select><foreignObject><table><table><title>t",
+      "<svg><select><foreignObject><div><div><div><table><table><title>t",
+      "<g><t><svg><select><foreignObject><table><table><title>t",
+      // <n> reopens the A that </t> closed; the second <A> closes that
+      // copy with the n in it, so </d> closes the g around the svg.
+      "<g><svg><title><n><A></t><n><A></d>a",
+      // Under a kept table, a cell or row in an svg title closes the svg
+      // though an element below the title went.
+      "<table><e><svg><g><title><td><title><t</title>a",
+      "<table><e><svg><r><title><tr><title><v</title><",
+      // Read by a cell's rules, a table in math ends the math, not the
+      // table, so the cell in the svg title closes the svg.
+      "<o><table><tr><td><math><table></table><svg><title><td>\xCA",
+      // A second <a> runs the same repair for the first, past the block.
+      std::string("<e><a><p><e><a><math></g>\0", 26),
+      std::string("<a><pre><s><e><a><math></e>\0", 28),
+      // The repair takes the pre out of the elements between it and the
+      // first <a>, which then close.
+      std::string("<e><a><t><v><pre><a></pre></g><math></d>\0", 41),
+      std::string("<a><t><t><l><pre><a></pre><math></d>\0", 37),
+      // </s> moves the i into a copy in the paragraph and closes it.
+      std::string("<s><p><i><d></s><math></t>\0", 27),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
   }
+}
+
+// Each <a> moves the block before it out of the last one and opens again,
+// so the blocks nest without end unless they go past the limit.
+TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
+  std::string source;
+  for (int i = 0; i < 50; ++i) source += "<a>x<div>";
+  const std::string limited = LimitNesting(source, kTwoDeep);
+  std::size_t blocks = 0;
+  for (std::size_t at = limited.find("<div>"); at != std::string::npos;
+       at = limited.find("<div>", at + 1)) {
+    ++blocks;
+  }
+  EXPECT_LE(blocks, kTwoDeep.max_depth + kTwoDeep.max_formatting);
+  const std::string text = InnerText(ParseHtml(limited).body());
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
