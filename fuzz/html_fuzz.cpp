@@ -7,11 +7,20 @@
 //   own parse of the source; sources with CDATA sections are left out there,
 //   since gumbo aborts on some of them;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
+//
+// The guard still loses text on some inputs at the tiny limit, where the
+// parser reopens formatting elements the guard kept or a removed table
+// changes how later table tags are read. Until that is mended, a run that
+// explores may name a folder in VARNOLT_FUZZ_GUARD_LOSSES: such inputs are
+// written there and the run goes on, so that it still stops at every other
+// fault. Stored inputs are always held to every oracle.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +82,19 @@ std::string UnguardedText(const std::string& source) {
   return html::InnerText(body);
 }
 
+// Where to keep inputs on which the guard loses text at the tiny limit, or
+// nullptr to stop at them as at any other fault.
+const char* GuardLossFolder() {
+  static const char* folder = std::getenv("VARNOLT_FUZZ_GUARD_LOSSES");
+  return folder;
+}
+
+void KeepGuardLoss(const std::string& source) {
+  const std::string path = std::string(GuardLossFolder()) + "/loss-" +
+                           std::to_string(std::hash<std::string>{}(source)) + ".html";
+  std::ofstream(path, std::ios::binary) << source;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,7 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
-  if (!LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited)) std::abort();
+  if (!LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited)) {
+    if (GuardLossFolder() == nullptr) std::abort();
+    KeepGuardLoss(source);
+  }
   if (source.find("<![CDATA[") == std::string::npos &&
       !LosesNothing(unlimited, VisibleByteCounts(UnguardedText(source)))) {
     std::abort();

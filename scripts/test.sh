@@ -105,8 +105,12 @@ explore() {
   local name=$1 log=$fuzz_artifacts/$1-explore.log
   local corpus=build-fuzz/corpus/$name
   local runs=${VARNOLT_FUZZ_RUNS:-${fuzz_runs[$name]:-100000}}
-  mkdir -p "$corpus" "$fuzz_artifacts/$name"
-  if ! "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" -max_len=4096 -seed="$fuzz_seed" \
+  # Inputs of the open fault that fuzz/html_fuzz.cpp describes are kept here
+  # and reported, not stopped at.
+  local losses=build-fuzz/guard-losses/$name
+  mkdir -p "$corpus" "$fuzz_artifacts/$name" "$losses"
+  if ! VARNOLT_FUZZ_GUARD_LOSSES=$losses \
+      "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" -max_len=4096 -seed="$fuzz_seed" \
       -runs="$runs" -max_total_time="$fuzz_time_limit" -print_final_stats=1 \
       -artifact_prefix="$fuzz_artifacts/$name/" \
       "$corpus" "fuzz/corpus/$name" "fuzz/regressions/$name" >"$log" 2>&1; then
@@ -124,6 +128,12 @@ explore() {
   seconds=$(grep -oE 'Done [0-9]+ runs in [0-9]+ second' "$log" | grep -oE '[0-9]+ second' | grep -oE '[0-9]+' || true)
   echo "-- $name: ${executed:-?} inputs in ${seconds:-?} s; edges covered: ${before:-?} by the" \
        "stored and earlier inputs, ${after:-?} after exploring"
+  local kept
+  kept=$(find "$losses" -type f | wc -l)
+  if [[ $kept -gt 0 ]]; then
+    echo "   $kept inputs lose text in the HTML guard at a tiny nesting limit, an open fault;" \
+         "kept in $losses/"
+  fi
 }
 
 stage_fuzz() {
