@@ -8,12 +8,14 @@
 //   since gumbo aborts on some of them;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
-// The guard still loses text on some inputs at the tiny limit, where the
+// The guard still loses text on some inputs: at the tiny limit, where the
 // parser reopens formatting elements the guard kept or a removed table
-// changes how later table tags are read. Until that is mended, a run that
-// explores may name a folder in VARNOLT_FUZZ_GUARD_LOSSES: such inputs are
-// written there and the run goes on, so that it still stops at every other
-// fault. Stored inputs are always held to every oracle.
+// changes how later table tags are read, and even at a limit never reached,
+// where an end tag it drops as closing nothing does close something after
+// the parser's formatting repair. Until that is mended, a run that explores
+// may name a folder in VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the
+// first two oracles are written there and the run goes on, so that it still
+// stops at every other fault. Stored inputs are always held to every oracle.
 
 #include <array>
 #include <cstddef>
@@ -82,8 +84,8 @@ std::string UnguardedText(const std::string& source) {
   return html::InnerText(body);
 }
 
-// Where to keep inputs on which the guard loses text at the tiny limit, or
-// nullptr to stop at them as at any other fault.
+// Where to keep inputs on which the guard loses text, or nullptr to stop at
+// them as at any other fault.
 const char* GuardLossFolder() {
   static const char* folder = std::getenv("VARNOLT_FUZZ_GUARD_LOSSES");
   return folder;
@@ -106,13 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
-  if (!LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited)) {
+  const bool loses_text =
+      !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited) ||
+      (source.find("<![CDATA[") == std::string::npos &&
+       !LosesNothing(unlimited, VisibleByteCounts(UnguardedText(source))));
+  if (loses_text) {
     if (GuardLossFolder() == nullptr) std::abort();
     KeepGuardLoss(source);
-  }
-  if (source.find("<![CDATA[") == std::string::npos &&
-      !LosesNothing(unlimited, VisibleByteCounts(UnguardedText(source)))) {
-    std::abort();
   }
   return 0;
 }

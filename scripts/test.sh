@@ -131,7 +131,7 @@ explore() {
   local kept
   kept=$(find "$losses" -type f | wc -l)
   if [[ $kept -gt 0 ]]; then
-    echo "   $kept inputs lose text in the HTML guard at a tiny nesting limit, an open fault;" \
+    echo "   $kept inputs lose text in the HTML guard, an open fault;" \
          "kept in $losses/"
   fi
 }
