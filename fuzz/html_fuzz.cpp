@@ -11,8 +11,8 @@
 // The guard still loses text on some inputs: at the tiny limit, where the
 // parser reopens formatting elements the guard kept or a removed table
 // changes how later table tags are read, and even at a limit never reached,
-// where an end tag it drops as closing nothing does close something after
-// the parser's formatting repair. Until that is mended, a run that explores
+// against gumbo's own parse, on inputs that mix formatting elements, svg or
+// math, and stray end tags. Until that is mended, a run that explores
 // may name a folder in VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the
 // first two oracles are written there and the run goes on, so that it still
 // stops at every other fault. Stored inputs are always held to every oracle.
