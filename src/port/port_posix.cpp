@@ -1,7 +1,12 @@
 #include "port/port.h"
 #include "port/command_line.h"
+#include "port/terminal.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string_view>
 
 #include <cstdint>
 #include <new>
@@ -33,6 +38,11 @@ void FreePages(void* memory, std::size_t bytes) { munmap(memory, bytes); }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+bool StandardOutputShowsColour() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDOUT_FILENO) == 1 && !(term != nullptr && std::string_view(term) == "dumb");
 }
 
 }  // namespace port

@@ -1,5 +1,6 @@
 #include "port/port.h"
 #include "port/command_line.h"
+#include "port/terminal.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -43,6 +44,13 @@ std::vector<std::string> Utf8Arguments(int, char**) {
   for (int i = 1; i < count; ++i) args.push_back(Utf8(wide[i]));
   LocalFree(wide);
   return args;
+}
+
+bool StandardOutputShowsColour() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) return false;
+  return SetConsoleMode(output, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
 }  // namespace port
