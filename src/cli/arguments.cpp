@@ -9,6 +9,7 @@ namespace cli {
 const std::string_view kUsage =
     "Usage: varnolt-cli [options] LEFT RIGHT [RIGHT...]\n"
     "       varnolt-cli --show words|text [options] FILE [FILE...]\n"
+    "       varnolt-cli --show matches [options] LEFT RIGHT [RIGHT...]\n"
     "Prints how much of LEFT, in percent of its word shingles, is found in each RIGHT.\n"
     "A file named - is standard input.\n"
     "\n"
@@ -23,8 +24,22 @@ const std::string_view kUsage =
     "                           in order (LEFT first) its words one per line in UTF-8, the\n"
     "                           files separated by an empty line\n"
     "      --show text          likewise, each file's text after the HTML step\n"
+    "      --show matches       for each RIGHT, print LEFT and RIGHT as loaded (HTML as its\n"
+    "                           source) with the passages they share marked: in colour on a\n"
+    "                           terminal unless NO_COLOR is set, else between [[ and ]]\n"
     "      --json               one JSON object per line and comparison: {\"left\", \"right\",\n"
-    "                           \"percent\", \"shingle_length\", \"left_shingles\", \"found\"}\n"
+    "                           \"percent\", \"shingle_length\", \"left_shingles\", \"found\",\n"
+    "                           \"right_shingles\", \"right_found\", \"right_percent\",\n"
+    "                           \"resemblance\"}: right_* is RIGHT in LEFT by the same rule,\n"
+    "                           resemblance the share of distinct shingles the two have in\n"
+    "                           common (0 to 1)\n"
+    "      --matches            with --json, also \"left_passages\" and \"right_passages\":\n"
+    "                           [[start, end, other_start, other_end], ...], each passage's\n"
+    "                           characters [start, end) in its file as loaded (in HTML, its\n"
+    "                           source) and those of its counterpart in the other file\n"
+    "      --report FILE        also write FILE, an HTML page with the figures and the two\n"
+    "                           texts side by side, the shared passages marked; with several\n"
+    "                           RIGHTs, a list of them by percent, each opening its view\n"
     "  -h, --help               print this help\n"
     "      --version            print the version\n"
     "\n"
@@ -65,7 +80,26 @@ textfile::Encoding ParseEncoding(std::string_view text) {
 Action ParseShow(std::string_view text) {
   if (text == "words") return Action::kShowWords;
   if (text == "text") return Action::kShowText;
-  throw UsageError("invalid --show value '" + std::string(text) + "': expected words or text");
+  if (text == "matches") return Action::kShowMatches;
+  throw UsageError("invalid --show value '" + std::string(text) +
+                   "': expected words, text or matches");
+}
+
+// Standard output carries the scores, so the page needs a file of its own.
+std::string ParseReportFile(std::string_view path) {
+  if (path.empty() || path == kStandardInput) {
+    throw UsageError("--report needs the name of the file to write");
+  }
+  return std::string(path);
+}
+
+void CheckCombination(const Arguments& args, bool show_asked) {
+  if (show_asked && args.json) throw UsageError("--json cannot be combined with --show");
+  if (args.matches && !args.json) throw UsageError("--matches needs --json");
+  const bool compares = args.action == Action::kCompare || args.action == Action::kShowMatches;
+  if (!args.report.empty() && !compares) {
+    throw UsageError("--report cannot be combined with --show words or --show text");
+  }
 }
 
 bool IsOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
@@ -126,6 +160,8 @@ Arguments ParseArguments(std::span<const std::string> args) {
     } else if (name == "--show") {
       result.action = ParseShow(reader.Value(name, attached));
       show_asked = true;
+    } else if (name == "--report") {
+      result.report = ParseReportFile(reader.Value(name, attached));
     } else if (attached && name.starts_with("--")) {
       throw UsageError("option " + std::string(name) + " takes no value");
     } else if (name == "--stop-words") {
@@ -136,6 +172,8 @@ Arguments ParseArguments(std::span<const std::string> args) {
       result.options.drop_html = false;
     } else if (name == "--json") {
       result.json = true;
+    } else if (name == "--matches") {
+      result.matches = true;
     } else if (arg == "-h" || arg == "--help") {
       result.action = Action::kHelp;
       return result;
@@ -146,8 +184,8 @@ Arguments ParseArguments(std::span<const std::string> args) {
       throw UsageError("unknown option " + std::string(arg));
     }
   }
-  if (show_asked && result.json) throw UsageError("--json cannot be combined with --show");
-  if (show_asked) {
+  CheckCombination(result, show_asked);
+  if (show_asked && result.action != Action::kShowMatches) {
     if (result.files.empty()) throw UsageError("expected at least one FILE");
   } else if (result.files.size() < 2) {
     throw UsageError("expected LEFT and at least one RIGHT");

@@ -33,6 +33,7 @@ enum class Action {
   kCompare,    // print the score of LEFT against every RIGHT
   kShowWords,  // print the words the engine compares, file by file
   kShowText,   // print each file's text after the HTML step
+  kShowMatches,  // print LEFT and each RIGHT with the passages they share marked
   kHelp,
   kVersion,
 };
@@ -42,6 +43,10 @@ struct Arguments {
   udShingles::CompareOptions options;
   textfile::Encoding encoding = textfile::Encoding::kAuto;
   bool json = false;
+  // With json: where the passages lie, in both texts.
+  bool matches = false;
+  // The HTML page to write of the comparisons, or empty for none.
+  std::string report;
   // LEFT first, then every RIGHT in the order given.
   std::vector<std::string> files;
 };

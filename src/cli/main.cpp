@@ -1,6 +1,7 @@
 // varnolt-cli: compares text files from a shell. All the work is in
 // varnolt_cli_lib; this only hands over the arguments and the streams.
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "cli/run.h"
 #include "html/html_to_text.h"
 #include "port/command_line.h"
+#include "port/terminal.h"
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -23,5 +25,9 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args = port::Utf8Arguments(argc, argv);
   const html::GumboHtmlConverter html;
-  return cli::Main(args, html, {std::cin, std::cout, std::cerr});
+  // NO_COLOR set to anything but the empty string turns colour off.
+  const char* no_colour = std::getenv("NO_COLOR");
+  const bool colour =
+      port::StandardOutputShowsColour() && (no_colour == nullptr || *no_colour == '\0');
+  return cli::Main(args, html, {std::cin, std::cout, std::cerr, colour});
 }

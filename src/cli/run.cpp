@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <iterator>
 #include <new>
@@ -10,6 +12,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cli/match_output.h"
+#include "cli/report.h"
+#include "engine/matches.h"
 #include "text/cp1251.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
@@ -57,11 +62,20 @@ std::string JsonString(std::string_view text) {
 }
 
 void PrintJson(std::ostream& out, const std::string& left, const std::string& right,
-               std::int32_t shingle_length, const udShingles::Comparison& result) {
+               std::int32_t shingle_length, const udShingles::Matches& matches,
+               bool passages) {
+  const udShingles::Comparison& result = matches.left_in_right;
   out << "{\"left\":" << JsonString(left) << ",\"right\":" << JsonString(right)
       << ",\"percent\":" << result.percent << ",\"shingle_length\":" << shingle_length
       << ",\"left_shingles\":" << result.left_shingles << ",\"found\":" << result.found
-      << "}\n";
+      << MatchJsonMembers(matches, passages) << "}\n";
+}
+
+// One RIGHT's score: the percent alone, or with several RIGHTs beside the path.
+void PrintScore(std::ostream& out, int percent, const std::string& path, bool batch) {
+  out << percent;
+  if (batch) out << '\t' << path;
+  out << '\n';
 }
 
 // Loads files as Texts that have been through the HTML step, printing the
@@ -84,6 +98,19 @@ class TextSource {
       Fail(path, kNoMemoryToPrepare);
     } catch (const std::exception& error) {
       Fail(path, error.what());
+    }
+    return std::nullopt;
+  }
+
+  // The text of `path` as loaded, before the HTML step, or nothing after
+  // printing why not.
+  std::optional<Text> Loaded(const std::string& path) {
+    try {
+      return Load(path);
+    } catch (const textfile::FileError& error) {
+      Fail(path, error.reason());
+    } catch (const std::bad_alloc&) {
+      Fail(path, kNoMemoryToPrepare);
     }
     return std::nullopt;
   }
@@ -166,15 +193,131 @@ void Compare(const Arguments& args, TextSource& source, std::ostream& out) {
       source.Fail(path, kNoMemoryToCompare);
       continue;
     }
-    if (args.json) {
-      PrintJson(out, args.files.front(), path, options.shingle_length, result);
-    } else if (batch) {
-      out << result.percent << '\t' << path << '\n';
-    } else {
-      out << result.percent << '\n';
-    }
+    PrintScore(out, result.percent, path, batch);
   }
 }
+
+// --json, --show matches and --report need where the texts agree, so they
+// take the engine's longer road, which does the HTML step itself to keep
+// positions in the sources.
+bool NeedsMatches(const Arguments& args) {
+  return args.json || !args.report.empty() || args.action == Action::kShowMatches;
+}
+
+void PrintMarkedPair(std::ostream& out, const std::string& left_path, const Text& left,
+                     const std::string& right_path, const Text& right,
+                     const udShingles::Matches& matches, Marking marking) {
+  out << "==> " << left_path << " <==\n";
+  PrintMarked(out, left, matches.left_passages, marking);
+  out << "\n==> " << right_path << " <==\n";
+  PrintMarked(out, right, matches.right_passages, marking);
+}
+
+// Input files are never written, so the report may not be one of them.
+bool NamesAnInput(const Arguments& args) {
+  for (const std::string& input : args.files) {
+    std::error_code error;
+    if (input != kStandardInput && std::filesystem::equivalent(input, args.report, error)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void WriteReportFile(const Report& report, const std::string& path, TextSource& source) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (file) {
+    WriteReport(file, report);
+    file.close();
+  }
+  if (!file) source.Fail(path, "Cannot write the report.");
+}
+
+class MatchComparer {
+ public:
+  MatchComparer(const Arguments& args, const udShingles::HtmlConverter& html, TextSource& source,
+                Streams streams)
+      : args_(args), html_(args.options.drop_html ? &html : nullptr), source_(source),
+        streams_(streams) {}
+
+  void Run() {
+    if (!args_.report.empty() && NamesAnInput(args_)) {
+      source_.Fail(args_.report, "The report would overwrite a file being compared.");
+      return;
+    }
+    report_.left_path = args_.files.front();
+    report_.shingle_length = args_.options.shingle_length;
+    std::optional<Text> left = source_.Loaded(report_.left_path);
+    if (!left) return;
+    report_.left = std::move(*left);
+    for (std::size_t i = 1; i < args_.files.size() && !left_failed_; ++i) {
+      CompareTo(args_.files[i]);
+    }
+    if (!args_.report.empty() && !report_.comparisons.empty()) {
+      WriteReportFile(report_, args_.report, source_);
+    }
+  }
+
+ private:
+  void CompareTo(const std::string& path) {
+    std::optional<Text> right = source_.Loaded(path);
+    if (!right) return;
+    udShingles::Matches matches;
+    try {
+      matches = udShingles::FindMatches(report_.left, *right, args_.options, html_);
+    } catch (const std::bad_alloc&) {
+      source_.Fail(path, kNoMemoryToCompare);
+      return;
+    } catch (const std::exception& error) {
+      FailHtml(path, error.what());
+      return;
+    }
+    Print(path, *right, matches);
+    if (!args_.report.empty()) {
+      report_.comparisons.push_back({path, std::move(*right), std::move(matches)});
+    }
+  }
+
+  // The engine failed, most likely in the HTML step of one of the two texts;
+  // if of the left, every comparison would fail the same way.
+  void FailHtml(const std::string& path, std::string_view reason) {
+    if (html_ == nullptr) {
+      source_.Fail(path, reason);
+      return;
+    }
+    try {
+      html_->HtmlToText(report_.left);
+    } catch (const std::exception& error) {
+      source_.Fail(report_.left_path, error.what());
+      left_failed_ = true;
+      return;
+    }
+    source_.Fail(path, reason);
+  }
+
+  void Print(const std::string& path, const Text& right, const udShingles::Matches& matches) {
+    std::ostream& out = streams_.out;
+    if (args_.json) {
+      PrintJson(out, report_.left_path, path, args_.options.shingle_length, matches,
+                args_.matches);
+    } else if (args_.action == Action::kShowMatches) {
+      if (printed_pair_) out << '\n';
+      printed_pair_ = true;
+      PrintMarkedPair(out, report_.left_path, report_.left, path, right, matches,
+                      streams_.colour ? Marking::kColour : Marking::kBrackets);
+    } else {
+      PrintScore(out, matches.left_in_right.percent, path, args_.files.size() > 2);
+    }
+  }
+
+  const Arguments& args_;
+  const udShingles::HtmlConverter* html_;
+  TextSource& source_;
+  Streams streams_;
+  Report report_;
+  bool left_failed_ = false;
+  bool printed_pair_ = false;
+};
 
 void ShowWords(const Text& text, const udShingles::CompareOptions& options, std::ostream& out) {
   const udShingles::WordList words = udShingles::PrepareWords(text, options, nullptr);
@@ -218,7 +361,9 @@ void Show(const Arguments& args, TextSource& source, std::ostream& out) {
 
 int Run(const Arguments& args, const udShingles::HtmlConverter& html, Streams streams) {
   TextSource source(args, html, streams);
-  if (args.action == Action::kCompare) {
+  if (NeedsMatches(args)) {
+    MatchComparer(args, html, source, streams).Run();
+  } else if (args.action == Action::kCompare) {
     Compare(args, source, streams.out);
   } else {
     Show(args, source, streams.out);

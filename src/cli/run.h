@@ -26,6 +26,9 @@ struct Streams {
   std::istream& in;  // read, once at most, for the file name "-"
   std::ostream& out;
   std::ostream& err;
+  // Whether `out` is a terminal that shows colour and the user has not
+  // turned colour off; --show matches marks passages in colour then.
+  bool colour = false;
 };
 
 // Runs what `args` asks for and returns the exit status. A file that fails,

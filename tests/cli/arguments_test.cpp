@@ -86,6 +86,17 @@ TEST(ArgumentsTest, ShowModesTakeOneFileOrMore) {
   EXPECT_EQ(Parse({"-", "--show=text"}).files, (std::vector<std::string>{"-"}));
 }
 
+TEST(ArgumentsTest, MatchesAndReportOptions) {
+  const Arguments show = Parse({"--show", "matches", "a", "b", "c", "--report=out.html"});
+  EXPECT_EQ(show.action, Action::kShowMatches);
+  EXPECT_EQ(show.report, "out.html");
+  EXPECT_EQ(show.files, (std::vector<std::string>{"a", "b", "c"}));
+  const Arguments json = Parse({"--json", "--matches", "a", "b"});
+  EXPECT_TRUE(json.matches);
+  EXPECT_TRUE(json.report.empty());
+  EXPECT_EQ(Parse({"--report", "r.html", "--json", "a", "b"}).report, "r.html");
+}
+
 TEST(ArgumentsTest, HelpAndVersionNeedNoFiles) {
   EXPECT_EQ(Parse({"-h"}).action, Action::kHelp);
   EXPECT_EQ(Parse({"a", "--help"}).action, Action::kHelp);
@@ -117,6 +128,15 @@ TEST(ArgumentsTest, MistakesAreUsageErrors) {
       {"--show=text", "--"},
       {"--show", "shingles", "a", "b"},
       {"--show", "words", "--json", "a", "b"},
+      {"--show", "matches", "a"},
+      {"--show", "matches", "--json", "a", "b"},
+      {"--matches", "a", "b"},
+      {"--matches=yes", "--json", "a", "b"},
+      {"--report", "a", "b"},
+      {"--report=", "a", "b"},
+      {"--report", "-", "a", "b"},
+      {"--show", "words", "--report", "r.html", "a", "b"},
+      {"--show", "text", "--report", "r.html", "a"},
       {"--json=yes", "a", "b"},
       {"--stop", "a", "b"},
       {"-x", "a", "b"},

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,10 +42,11 @@ struct Result {
 
 class RunTest : public testing::Test {
  protected:
-  Result Invoke(std::vector<std::string> args, const std::string& input = "") {
+  Result Invoke(std::vector<std::string> args, const std::string& input = "",
+                bool colour = false) {
     std::istringstream in(input);
     std::ostringstream out, err;
-    const int status = Main(args, html_, {in, out, err});
+    const int status = Main(args, html_, {in, out, err, colour});
     return {status, out.str(), err.str()};
   }
 
@@ -103,6 +107,112 @@ TEST_F(RunTest, ShowTextPrintsTheTextAfterTheHtmlStep) {
   const std::string right = dir_.Write("r", "x\ry");
   const Result result = Invoke({"--show", "text", left, right});
   EXPECT_EQ(result.out, "pПривет\nмир/p\n\nx\ny\n") << result.err;
+}
+
+// Offsets count the characters of the text as loaded: a UTF-8 file's letters
+// are one each, and its line feed became CR LF.
+TEST_F(RunTest, JsonGivesBothDirectionsAndWithMatchesThePassages) {
+  const std::string left = dir_.Write("l", "a b c d e f");
+  const std::string right = dir_.Write("r", "x a b c d e y");
+  const std::string mother = dir_.Write("m", "Мама мыла раму.\r\nПапа читал");
+  const std::string father = dir_.Write("f", "Папа мыла раму.\nПапа читал газету");
+  const struct {
+    std::vector<std::string> args;
+    std::string figures;
+  } cases[] = {
+      {{"-L", "3", left, right},
+       "\"percent\":100,\"shingle_length\":3,\"left_shingles\":3,\"found\":3,"
+       "\"right_shingles\":4,\"right_found\":3,\"right_percent\":75,\"resemblance\":0.7500}"},
+      {{"-L", "3", "--matches", left, right},
+       "\"percent\":100,\"shingle_length\":3,\"left_shingles\":3,\"found\":3,"
+       "\"right_shingles\":4,\"right_found\":3,\"right_percent\":75,\"resemblance\":0.7500,"
+       "\"left_passages\":[[0,9,2,7]],\"right_passages\":[[2,11,0,5]]}"},
+      {{"-L", "2", "--matches", mother, father},
+       "\"percent\":66,\"shingle_length\":2,\"left_shingles\":3,\"found\":2,"
+       "\"right_shingles\":4,\"right_found\":2,\"right_percent\":50,\"resemblance\":0.4000,"
+       "\"left_passages\":[[5,21,5,14]],\"right_passages\":[[5,21,5,14]]}"},
+      {{"--matches", left, dir_.Write("none", "z y x w v u")},
+       "\"percent\":0,\"shingle_length\":5,\"left_shingles\":1,\"found\":0,"
+       "\"right_shingles\":1,\"right_found\":0,\"right_percent\":0,\"resemblance\":0.0000,"
+       "\"left_passages\":[],\"right_passages\":[]}"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--json", "--no-html"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result result = Invoke(args);
+    EXPECT_EQ(result.status, kExitSuccess) << result.err;
+    const std::string start = "{\"left\":\"" + c.args[c.args.size() - 2] + "\",\"right\":\"" +
+                              c.args.back() + "\",";
+    EXPECT_EQ(result.out, start + c.figures + "\n") << testing::PrintToString(c.args);
+  }
+}
+
+TEST_F(RunTest, ShowMatchesMarksBothTextsOfEachComparison) {
+  const std::string left = dir_.Write("l", "Мама мыла раму.\r\nПапа читал");
+  const std::string right = dir_.Write("r", "Папа мыла раму.\nПапа читал газету");
+  const std::string other = dir_.Write("o", "Мама мыла");
+  const std::vector<std::string> args = {"--show", "matches", "--no-html", "-L", "2",
+                                         left,     right,     other};
+  const Result plain = Invoke(args);
+  EXPECT_EQ(plain.status, kExitSuccess) << plain.err;
+  EXPECT_EQ(plain.out, "==> " + left + " <==\nМама [[мыла раму.\nПапа]] читал\n\n==> " + right +
+                           " <==\nПапа [[мыла раму.\nПапа]] читал газету\n\n"
+                           "==> " + left + " <==\nМама мыла раму.\nПапа читал\n\n==> " + other +
+                           " <==\nМама мыла\n");
+  const Result coloured = Invoke({"--show", "matches", "--no-html", "-L", "2", left, right}, "",
+                                 true);
+  EXPECT_EQ(coloured.out, "==> " + left + " <==\nМама \x1b[30;43mмыла раму.\x1b[0m\n"
+                          "\x1b[30;43mПапа\x1b[0m читал\n\n==> " + right + " <==\nПапа "
+                          "\x1b[30;43mмыла раму.\x1b[0m\n\x1b[30;43mПапа\x1b[0m читал газету\n");
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(RunTest, ReportIsWrittenBesideTheUsualOutput) {
+  const std::string left = dir_.Write("l", "a b c d e f");
+  const std::string right = dir_.Write("r", "x a b c d e y");
+  const std::string report = dir_.Path("report.html");
+  const Result result = Invoke({"--no-html", "-L", "3", "--report", report, left, right});
+  EXPECT_EQ(result.status, kExitSuccess) << result.err;
+  EXPECT_EQ(result.out, "100\n");
+  EXPECT_NE(Contents(report).find("<mark data-to=\"2 7\">a b c d e</mark> f</div>"),
+            std::string::npos);
+}
+
+TEST_F(RunTest, ReportNeverOverwritesAnInputAndSaysWhenItCannotBeWritten) {
+  const std::string left = dir_.Write("l", "a b c d e f");
+  const std::string right = dir_.Write("r", "x a b c d e y");
+  const std::string alias = dir_.Path("sub/../r");
+  std::filesystem::create_directory(dir_.Path("sub"));
+  const Result clash = Invoke({"--report", alias, left, right});
+  EXPECT_EQ(clash.status, kExitFailure);
+  EXPECT_EQ(clash.out, "");
+  EXPECT_EQ(clash.err,
+            "varnolt-cli: " + alias + ": The report would overwrite a file being compared.\n");
+  EXPECT_EQ(Contents(right), "x a b c d e y");
+
+  const std::string nowhere = dir_.Path("missing/report.html");
+  const Result unwritable = Invoke({"--no-html", "--report", nowhere, left, right});
+  EXPECT_EQ(unwritable.status, kExitFailure);
+  EXPECT_EQ(unwritable.out, "100\n");
+  EXPECT_EQ(unwritable.err, "varnolt-cli: " + nowhere + ": Cannot write the report.\n");
+}
+
+TEST_F(RunTest, HtmlErrorOfTheLeftIsReportedOnceWhenMatching) {
+  const std::string good = dir_.Write("good", "a b c d e f g");
+  const std::string bad = dir_.Write("bad", "<bad> a b c d e f g");
+  const Result left_bad = Invoke({"--json", bad, good, good});
+  EXPECT_EQ(left_bad.status, kExitFailure);
+  EXPECT_EQ(left_bad.out, "");
+  EXPECT_EQ(left_bad.err, "varnolt-cli: " + bad + ": Broken markup\n");
+  const Result right_bad = Invoke({"--json", good, bad, good});
+  EXPECT_EQ(right_bad.status, kExitFailure);
+  EXPECT_TRUE(right_bad.out.starts_with("{\"left\":\"" + good + "\",\"right\":\"" + good))
+      << right_bad.out;
+  EXPECT_EQ(right_bad.err, "varnolt-cli: " + bad + ": Broken markup\n");
 }
 
 TEST_F(RunTest, UnwritableOutputIsAFailure) {

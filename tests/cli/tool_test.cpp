@@ -224,9 +224,11 @@ TEST_F(ToolTest, JsonGivesTheFiguresAndEscapesPaths) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out,
             "{\"left\":\"" + left + "\",\"right\":\"" + escaped_right +
-                "\",\"percent\":40,\"shingle_length\":3,\"left_shingles\":5,\"found\":2}\n"
+                "\",\"percent\":40,\"shingle_length\":3,\"left_shingles\":5,\"found\":2,"
+                "\"right_shingles\":5,\"right_found\":2,\"right_percent\":40,\"resemblance\":0.2500}\n"
                 "{\"left\":\"" + left + "\",\"right\":\"" + left +
-                "\",\"percent\":100,\"shingle_length\":3,\"left_shingles\":5,\"found\":5}\n");
+                "\",\"percent\":100,\"shingle_length\":3,\"left_shingles\":5,\"found\":5,"
+                "\"right_shingles\":5,\"right_found\":5,\"right_percent\":100,\"resemblance\":1.0000}\n");
 }
 
 TEST_F(ToolTest, ShingleLengthsBelowOneFindEveryWindow) {
@@ -238,7 +240,8 @@ TEST_F(ToolTest, ShingleLengthsBelowOneFindEveryWindow) {
   EXPECT_EQ(result.status, 0) << result.err;
   const std::string figures =
       "\"percent\":100,\"shingle_length\":-2147483648,"
-      "\"left_shingles\":2147483655,\"found\":2147483655}\n";
+      "\"left_shingles\":2147483655,\"found\":2147483655,\"right_shingles\":2147483649,"
+      "\"right_found\":2147483649,\"right_percent\":100,\"resemblance\":1.0000}\n";
   EXPECT_TRUE(result.out.ends_with(figures)) << result.out;
 }
 
