@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libgumbo-dev libjpeg-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  xvfb xauth xclip xdotool x11-utils imagemagick
+  xvfb xauth xclip xdotool x11-utils imagemagick chromium python3
   fonts-dejavu-core fonts-paratype
   dpkg-dev help2man lintian desktop-file-utils appstream
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest
