@@ -25,8 +25,9 @@ const std::string_view kUsage =
     "                           files separated by an empty line\n"
     "      --show text          likewise, each file's text after the HTML step\n"
     "      --show matches       for each RIGHT, print LEFT and RIGHT as loaded (HTML as its\n"
-    "                           source) with the passages they share marked: in colour on a\n"
-    "                           terminal unless NO_COLOR is set, else between [[ and ]]\n"
+    "                           source), each under a line \"==> PATH <==\", with the\n"
+    "                           passages they share marked: in colour on a terminal unless\n"
+    "                           NO_COLOR is set, else between [[ and ]]\n"
     "      --json               one JSON object per line and comparison: {\"left\", \"right\",\n"
     "                           \"percent\", \"shingle_length\", \"left_shingles\", \"found\",\n"
     "                           \"right_shingles\", \"right_found\", \"right_percent\",\n"
@@ -35,8 +36,9 @@ const std::string_view kUsage =
     "                           common (0 to 1)\n"
     "      --matches            with --json, also \"left_passages\" and \"right_passages\":\n"
     "                           [[start, end, other_start, other_end], ...], each passage's\n"
-    "                           characters [start, end) in its file as loaded (in HTML, its\n"
-    "                           source) and those of its counterpart in the other file\n"
+    "                           characters [start, end) in its file as loaded (Windows-1251\n"
+    "                           characters, CR LF line breaks; in HTML, its source) and\n"
+    "                           those of its counterpart in the other file\n"
     "      --report FILE        also write FILE, an HTML page with the figures and the two\n"
     "                           texts side by side, the shared passages marked; with several\n"
     "                           RIGHTs, a list of them by percent, each opening its view\n"
@@ -44,7 +46,8 @@ const std::string_view kUsage =
     "      --version            print the version\n"
     "\n"
     "With one RIGHT the percent alone is printed; with several, PERCENT<TAB>PATH per RIGHT.\n"
-    "Exit status: 0 on success, 1 when a file cannot be read or converted, 2 on a usage error.\n";
+    "Exit status: 0 on success, 1 when a file cannot be read or converted or the report\n"
+    "cannot be written, 2 on a usage error.\n";
 
 namespace {
 
