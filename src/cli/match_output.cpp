@@ -26,7 +26,10 @@ void AppendPassages(std::string& json, std::string_view name,
 struct Marks {
   std::string_view open;
   std::string_view close;
-  bool close_at_line_breaks;
+  // On a terminal the colour stops at each line break, so that it does not
+  // fill the rest of the line, and the text's own control characters, which
+  // the terminal would obey, show as the code page's default character.
+  bool terminal;
 };
 
 Marks MarksFor(Marking marking) {
@@ -34,18 +37,31 @@ Marks MarksFor(Marking marking) {
   return {"[[", "]]", false};
 }
 
-// Appends `text` with CR LF as a line feed; inside a passage
-// (`marks` given) the colour closes before each line break and opens after it.
-void AppendLines(std::string& out, std::string_view text, const Marks* marks) {
+bool IsControl(char c) {
+  const char16_t unicode = cp1251::ToUnicode(static_cast<unsigned char>(c));
+  return (unicode < 0x20 && unicode != '\t') || (unicode >= 0x7F && unicode <= 0x9F);
+}
+
+void AppendLine(std::string& out, std::string_view line, bool terminal) {
+  if (!terminal) {
+    out.append(line);
+    return;
+  }
+  for (const char c : line) out += IsControl(c) ? cp1251::kDefaultChar : c;
+}
+
+// Appends `text` with CR LF as a line feed.
+void AppendLines(std::string& out, std::string_view text, const Marks& marks, bool in_passage) {
+  const bool reopen = in_passage && marks.terminal;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
-    out.append(text.substr(start, end - start));
+    AppendLine(out, text.substr(start, end - start), marks.terminal);
     if (end == text.size()) break;
-    if (marks) out.append(marks->close);
+    if (reopen) out.append(marks.close);
     out += '\n';
-    if (marks) out.append(marks->open);
+    if (reopen) out.append(marks.open);
     start = end + 2;
   }
 }
@@ -79,18 +95,17 @@ std::string MatchJsonMembers(const udShingles::Matches& matches, bool passages) 
 void PrintMarked(std::ostream& out, std::string_view text, const std::vector<Passage>& passages,
                  Marking marking) {
   const Marks marks = MarksFor(marking);
-  const bool per_line = marks.close_at_line_breaks;
   std::string marked;
   std::size_t done = 0;
   for (const Passage& passage : passages) {
-    AppendLines(marked, text.substr(done, passage.span.begin - done), nullptr);
+    AppendLines(marked, text.substr(done, passage.span.begin - done), marks, false);
     marked.append(marks.open);
     AppendLines(marked, text.substr(passage.span.begin, passage.span.end - passage.span.begin),
-                per_line ? &marks : nullptr);
+                marks, true);
     marked.append(marks.close);
     done = passage.span.end;
   }
-  AppendLines(marked, text.substr(done), nullptr);
+  AppendLines(marked, text.substr(done), marks, false);
   if (!text.empty() && !text.ends_with("\r\n")) marked += '\n';
   out << cp1251::ToUtf8(marked);
 }

@@ -25,9 +25,9 @@ std::string Resemblance(const udShingles::Matches& matches);
 // with `passages`, "left_passages" and "right_passages".
 std::string MatchJsonMembers(const udShingles::Matches& matches, bool passages);
 
-// How a passage stands out: around it, or in colour on a terminal, where
-// the colour stops before each line break so that it does not fill the
-// rest of the line.
+// How a passage stands out: between [[ and ]], or in colour for a terminal,
+// which also gets the text's control characters (escape sequences among
+// them) as '?', since it would obey them.
 enum class Marking { kBrackets, kColour };
 
 // Prints `text` with every passage marked, each line ended by a line feed.

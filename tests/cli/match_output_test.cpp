@@ -87,5 +87,13 @@ TEST(MatchOutputTest, ColourStopsAtEachLineBreakInsideAPassage) {
             "мама \x1b[30;43mмыла\x1b[0m\n\x1b[30;43mраму\x1b[0m\nутром\n");
 }
 
+// A text could otherwise retitle the terminal, clear it or fake a marking.
+TEST(MatchOutputTest, TerminalGetsNoControlCharacterOfTheText) {
+  const std::string hostile = "a\x1b]0;title\x07 b\x1b[2J\tc\x7f";
+  EXPECT_EQ(Marked(hostile, {At(0, 1)}, Marking::kColour),
+            "\x1b[30;43ma\x1b[0m?]0;title? b?[2J\tc?\n");
+  EXPECT_EQ(Marked(hostile, {At(0, 1)}, Marking::kBrackets), "[[a]]" + hostile.substr(1) + "\n");
+}
+
 }  // namespace
 }  // namespace cli
