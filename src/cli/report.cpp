@@ -26,7 +26,8 @@ td{overflow-wrap:anywhere}
 .list td.number{text-align:right}
 .columns{display:flex;gap:14px;margin-top:8px}
 .column{flex:1;min-width:0}
-.text{height:calc(100vh - 90px);min-height:240px;overflow:auto;white-space:pre-wrap;overflow-wrap:anywhere;background:#fff;border:1px solid #bbb;padding:6px 10px}
+.text{height:calc(100vh - 90px);min-height:240px;overflow:auto;background:#fff;
+  white-space:pre-wrap;overflow-wrap:anywhere;border:1px solid #bbb;padding:6px 10px}
 mark{background:#ffe083;color:inherit;cursor:pointer}
 mark:hover{background:#ffd040}
 ::highlight(counterpart){background:#e8731c;color:#fff}
@@ -76,7 +77,7 @@ document.addEventListener('click', (event) => {
 // these two and nothing else. After an edit of either, take the new digest
 // from the browser's complaint or from
 // `printf %s "$TEXT" | openssl dgst -sha256 -binary | base64`.
-constexpr std::string_view kStyleDigest = "VO3pdq+LJ+4ICDXiNygJld+1JwaECSOMfwvpUHTvdrQ=";
+constexpr std::string_view kStyleDigest = "KO8pnU6+lBaMF9FvLaa9UfyFM3UFynIrt/k26IJOiw8=";
 constexpr std::string_view kScriptDigest = "k0U3pOfzj0Q4OdLUXiy5qmFMAabytyhgBlZT/fL5RfI=";
 
 // Writes `text` (UTF-8) escaped for an element's content or an attribute.

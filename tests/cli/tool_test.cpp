@@ -225,10 +225,12 @@ TEST_F(ToolTest, JsonGivesTheFiguresAndEscapesPaths) {
   EXPECT_EQ(result.out,
             "{\"left\":\"" + left + "\",\"right\":\"" + escaped_right +
                 "\",\"percent\":40,\"shingle_length\":3,\"left_shingles\":5,\"found\":2,"
-                "\"right_shingles\":5,\"right_found\":2,\"right_percent\":40,\"resemblance\":0.2500}\n"
+                "\"right_shingles\":5,\"right_found\":2,\"right_percent\":40,"
+                "\"resemblance\":0.2500}\n"
                 "{\"left\":\"" + left + "\",\"right\":\"" + left +
                 "\",\"percent\":100,\"shingle_length\":3,\"left_shingles\":5,\"found\":5,"
-                "\"right_shingles\":5,\"right_found\":5,\"right_percent\":100,\"resemblance\":1.0000}\n");
+                "\"right_shingles\":5,\"right_found\":5,\"right_percent\":100,"
+                "\"resemblance\":1.0000}\n");
 }
 
 TEST_F(ToolTest, ShingleLengthsBelowOneFindEveryWindow) {
