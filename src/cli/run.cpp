@@ -217,7 +217,9 @@ void PrintMarkedPair(std::ostream& out, const std::string& left_path, const Text
 bool NamesAnInput(const Arguments& args) {
   for (const std::string& input : args.files) {
     std::error_code error;
-    if (input != kStandardInput && std::filesystem::equivalent(input, args.report, error)) {
+    if (input != kStandardInput &&
+        std::filesystem::equivalent(textfile::NativePath(input),
+                                    textfile::NativePath(args.report), error)) {
       return true;
     }
   }
@@ -225,7 +227,7 @@ bool NamesAnInput(const Arguments& args) {
 }
 
 void WriteReportFile(const Report& report, const std::string& path, TextSource& source) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  std::ofstream file(textfile::NativePath(path), std::ios::binary | std::ios::trunc);
   if (file) {
     WriteReport(file, report);
     file.close();

@@ -19,18 +19,18 @@
 
 
 namespace textfile {
+
+std::filesystem::path NativePath(const std::string& path) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
 namespace {
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Paths are UTF-8 on every platform.
-std::filesystem::path NativePath(const std::string& path) {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
 
 std::string SystemReason(int error) { return std::strerror(error); }
 

@@ -11,6 +11,7 @@
 #define VARNOLT_TEXT_TEXT_FILE_H_
 
 #include <cstddef>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ class FileError : public std::runtime_error {
 
 // The reason given for a file that does not fit in memory.
 inline constexpr char kTooLarge[] = "The file is too large to hold in memory.";
+
+// The file system's path for a file name in UTF-8, as paths are on every
+// platform here; on Windows a std::string path would be read in the ANSI code
+// page.
+std::filesystem::path NativePath(const std::string& path);
 
 // Reads the whole file. Throws FileError when it cannot be opened (missing, no
 // permission, not a regular file), read, or held in memory. Opening never
