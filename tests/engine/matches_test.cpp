@@ -4,39 +4,17 @@
 
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/cp1251_literals.h"
+#include "support/marked_spans.h"
 #include "text/cp1251.h"
 
 namespace {
 
 using namespace udShingles;
-
-// `text` (Windows-1251) as UTF-8 with [ and ] around each span.
-std::string Marked(const Text& text, const std::vector<SourceSpan>& spans) {
-  Text marked;
-  std::size_t at = 0;
-  for (const SourceSpan& span : spans) {
-    marked += text.substr(at, span.begin - at) + "[" + text.substr(span.begin, span.end - span.begin) + "]";
-    at = span.end;
-  }
-  return cp1251::ToUtf8(marked + text.substr(at));
-}
-
-std::vector<SourceSpan> SpansOf(const std::vector<Passage>& passages) {
-  std::vector<SourceSpan> spans;
-  for (const Passage& passage : passages) spans.push_back(passage.span);
-  return spans;
-}
-
-// Each passage's counterpart, marked in the other text.
-std::vector<std::string> CounterpartsOf(const std::vector<Passage>& passages, const Text& other) {
-  std::vector<std::string> marked;
-  for (const Passage& passage : passages) marked.push_back(Marked(other, {passage.counterpart}));
-  return marked;
-}
 
 CompareOptions PlainOptions(std::int32_t shingle_length, bool drop_stop_words = false,
                             bool truncate_words = false) {
@@ -132,6 +110,43 @@ TEST(FindMatchesTest, GivesBothDirectionsAndTheResemblance) {
     EXPECT_EQ(figures(matches.right_in_left), figures(c.right_in_left));
     EXPECT_EQ(matches.distinct_common, c.distinct_common);
     EXPECT_EQ(matches.distinct_union, c.distinct_union);
+  }
+}
+
+// Fails on sources whose first character it names, with that character as
+// the message; passes any other source through.
+class FailingOn final : public HtmlConverter {
+ public:
+  explicit FailingOn(std::string failing) : failing_(std::move(failing)) {}
+  Text HtmlToText(const Text& html) const override {
+    if (failing_.find(html[0]) != std::string::npos) throw std::runtime_error(html.substr(0, 1));
+    return html;
+  }
+
+ private:
+  std::string failing_;
+};
+
+TEST(FindMatchesTest, TheHtmlStepPassesOnTheLeftErrorFirstAtEverySize) {
+  const CompareOptions options{false, true, /*drop_html=*/true, 5};
+  for (const std::size_t size : {std::size_t{10}, std::size_t{1} << 20}) {
+    Text left(size, 'x'), right(size, 'y');
+    left[0] = 'L';
+    right[0] = 'R';
+    const auto error_of = [&](const HtmlConverter* html) -> std::string {
+      try {
+        FindMatches(left, right, options, html);
+      } catch (const std::runtime_error& error) {
+        return error.what();
+      }
+      return "none";
+    };
+    SCOPED_TRACE(size);
+    const FailingOn both("LR"), right_only("R"), neither("");
+    EXPECT_EQ(error_of(&both), "L");
+    EXPECT_EQ(error_of(&right_only), "R");
+    EXPECT_EQ(error_of(&neither), "none");
+    EXPECT_EQ(error_of(nullptr), "HTML stripping is not available");
   }
 }
 
