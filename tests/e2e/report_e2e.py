@@ -125,12 +125,15 @@ class Browser:
 
 
 def write_texts(work):
-    left = os.path.join(work, "левый.txt")
+    left = os.path.join(work, "левый.html")
     near = os.path.join(work, "близкий.txt")
     far = os.path.join(work, "далёкий.txt")
     with open(left, "w", encoding="utf-8") as f:
-        f.write("Вступление & <b>не разметка</b> </script><img src=x onerror=alert(1)>\n")
-        f.write(SHARED)
+        # Shown as its source, never rendered nor run; the shared passage
+        # spans markup and an entity.
+        f.write("<p>Вступление &amp; </script><img src=x onerror=alert(1)></p>\n<p>")
+        f.write(SHARED.replace("мельник", "<b>мельник</b>").replace("жил ", "жил&nbsp;"))
+        f.write("</p>\n")
     with open(near, "w", encoding="utf-8") as f:
         f.writelines(FILLER.format(i) for i in range(200))
         f.write(SHARED)
@@ -145,7 +148,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         left, near, far = write_texts(work)
         report = os.path.join(work, "отчёт.html")
-        subprocess.run([cli, "--no-html", "--report", report, left, far, near], check=True,
+        subprocess.run([cli, "--report", report, left, far, near], check=True,
                        stdout=subprocess.DEVNULL)
         browser = Browser(chromium, os.path.join(work, "profile"))
         try:
