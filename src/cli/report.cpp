@@ -23,7 +23,7 @@ h2{font-size:15px;margin:0 0 4px;overflow-wrap:anywhere}
 table{border-collapse:collapse}
 th,td{text-align:left;padding:2px 14px 2px 0;vertical-align:top}
 td{overflow-wrap:anywhere}
-.list td.number{text-align:right}
+.list td.number,.list th+th{text-align:right}
 .columns{display:flex;gap:14px;margin-top:8px}
 .column{flex:1;min-width:0}
 .text{height:calc(100vh - 90px);min-height:240px;overflow:auto;background:#fff;
@@ -77,7 +77,7 @@ document.addEventListener('click', (event) => {
 // these two and nothing else. After an edit of either, take the new digest
 // from the browser's complaint or from
 // `printf %s "$TEXT" | openssl dgst -sha256 -binary | base64`.
-constexpr std::string_view kStyleDigest = "KO8pnU6+lBaMF9FvLaa9UfyFM3UFynIrt/k26IJOiw8=";
+constexpr std::string_view kStyleDigest = "UI5p3SnsyFjG5HdtFgULYRNlxJtvQ5Xkl7QBWsPXHmA=";
 constexpr std::string_view kScriptDigest = "k0U3pOfzj0Q4OdLUXiy5qmFMAabytyhgBlZT/fL5RfI=";
 
 // Writes `text` (UTF-8) escaped for an element's content or an attribute.
