@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -98,6 +97,22 @@ class WordInterner {
  public:
   WordId Intern(std::string_view word) {
     return word.size() <= 8 ? InternPacked(Pack(word)) : InternLong(word);
+  }
+
+  std::size_t size() const { return next_id_; }
+
+  // Calls visit(id, word) for every word interned.
+  template <typename Visit>
+  void ForEachWord(Visit visit) const {
+    for (const PackedSlot& slot : packed_) {
+      if (slot.key == 0) continue;
+      char letters[8];
+      std::memcpy(letters, &slot.key, 8);
+      visit(slot.id, std::string_view(letters, 8).substr(0, std::string_view(letters, 8).find('\0')));
+    }
+    for (const LongSlot& slot : long_) {
+      if (slot.length != 0) visit(slot.id, std::string_view(letters_).substr(slot.offset, slot.length));
+    }
   }
 
  private:
@@ -199,11 +214,63 @@ SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInter
   // touched as words arrive.
   words.ids.reserve(text.size() / 2 + 1);
   words.begins.reserve(text.size() / 2 + 1);
+  port::AdviseHugePages(words.ids.data(), words.ids.capacity() * sizeof(WordId));
+  port::AdviseHugePages(words.begins.data(), words.begins.capacity() * sizeof(std::uint32_t));
   ForEachWord(text, filters, [&](std::size_t begin, std::string_view letters) {
     words.ids.push_back(interner.Intern(letters));
     words.begins.push_back(static_cast<std::uint32_t>(begin));
   });
   return words;
+}
+
+// Texts from this size on are worth a thread of their own.
+constexpr std::size_t kWorthAThread = std::size_t{1} << 20;
+
+// Runs left_job here and right_job at once on a thread of its own when
+// `at_once` (and a thread can be had), else after it. When both fail, the
+// left's error is the one passed on, as when they run in turn.
+template <typename LeftJob, typename RightJob>
+void RunBoth(bool at_once, LeftJob left_job, RightJob right_job) {
+  std::optional<std::thread> right_thread;
+  std::exception_ptr right_error;
+  if (at_once) {
+    try {
+      right_thread.emplace([&] {
+        try {
+          right_job();
+        } catch (...) {
+          right_error = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the right job runs after the left.
+    }
+  }
+  try {
+    left_job();
+  } catch (...) {
+    if (right_thread) right_thread->join();
+    throw;
+  }
+  if (!right_thread) return right_job();
+  right_thread->join();
+  if (right_error) std::rethrow_exception(right_error);
+}
+
+// Reads the words of both texts with ids shared by both. Two large texts are
+// read at once, each with an interner of its own; the right text's ids are
+// then renumbered into the left's.
+void ReadBothWords(std::string_view left, std::string_view right, const WordFilters& filters,
+                   SideWords& left_words, SideWords& right_words) {
+  WordInterner left_interner, right_interner;
+  const bool at_once = left.size() >= kWorthAThread && right.size() >= kWorthAThread;
+  RunBoth(
+      at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
+      [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
+  if (!at_once) return;
+  std::vector<WordId> left_id(right_interner.size());
+  right_interner.ForEachWord([&](WordId id, std::string_view word) { left_id[id] = left_interner.Intern(word); });
+  for (WordId& id : right_words.ids) id = left_id[id];
 }
 
 enum Side { kLeft, kRight };
@@ -241,6 +308,7 @@ class WindowTable {
   WindowTable(const WordIds& left, const WordIds& right, std::size_t length, std::size_t windows)
       : ids_{&left, &right}, length_(length), slots_(std::max<std::size_t>(16, windows + windows / 2)) {
     entries_.reserve(windows);
+    port::AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(Entry));
   }
 
   // Records the window of `side` at `start`; gives its entry.
@@ -351,6 +419,7 @@ void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
   const std::size_t right_windows = right.size() - length;
   WindowTable table(left, right, length, left_windows + right_windows);
   const auto left_entries = std::make_unique_for_overwrite<std::uint32_t[]>(left_windows);
+  port::AdviseHugePages(left_entries.get(), left_windows * sizeof(std::uint32_t));
   ForEachWindow(left, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
     left_entries[start] = table.Add(kLeft, start, hash);
   });
@@ -450,9 +519,8 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
     matches.distinct_union = 1;
     return matches;
   }
-  WordInterner interner;
-  const SideWords left_words = ReadWords(left, filters, interner);
-  const SideWords right_words = ReadWords(right, filters, interner);
+  SideWords left_words, right_words;
+  ReadBothWords(left, right, filters, left_words, right_words);
   const WordIds& left_ids = left_words.ids;
   const WordIds& right_ids = right_words.ids;
   const auto length = static_cast<std::size_t>(shingle_length);
@@ -520,39 +588,15 @@ struct Converted {
 };
 
 // Runs the HTML step on both sources, left first; large sources convert at
-// once on two threads, since neither conversion reads the other. When both
-// fail, the left's error is the one passed on, as when they run in turn.
+// once on two threads, since neither conversion reads the other.
 void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html,
                  Converted& left_out, Converted& right_out) {
   if (html == nullptr) throw std::runtime_error("HTML stripping is not available");
   const auto convert = [html](const Text& source, Converted& out) {
     out.text = html->HtmlToTextWithSources(source, out.map);
   };
-  constexpr std::size_t kWorthAThread = std::size_t{1} << 20;
-  std::optional<std::thread> right_thread;
-  std::exception_ptr right_error;
-  if (left.size() >= kWorthAThread && right.size() >= kWorthAThread) {
-    try {
-      right_thread.emplace([&] {
-        try {
-          convert(right, right_out);
-        } catch (...) {
-          right_error = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the right side converts after the left.
-    }
-  }
-  try {
-    convert(left, left_out);
-  } catch (...) {
-    if (right_thread) right_thread->join();
-    throw;
-  }
-  if (!right_thread) return convert(right, right_out);
-  right_thread->join();
-  if (right_error) std::rethrow_exception(right_error);
+  RunBoth(left.size() >= kWorthAThread && right.size() >= kWorthAThread,
+          [&] { convert(left, left_out); }, [&] { convert(right, right_out); });
 }
 
 }  // namespace
