@@ -17,4 +17,8 @@ Text HtmlToText(const Text& source) {
   return cp1251::FromUtf8(HtmlToUtf8Text(cp1251::ToUtf8(source)));
 }
 
+bool GumboHtmlConverter::IsPlainText(std::string_view source) const {
+  return html::IsPlainText(source);
+}
+
 }  // namespace html

@@ -41,6 +41,7 @@ std::string HtmlToUtf8Text(std::string utf8_source);
 class GumboHtmlConverter final : public udShingles::HtmlConverter {
  public:
   Text HtmlToText(const Text& source) const override { return html::HtmlToText(source); }
+  bool IsPlainText(std::string_view source) const override;
 };
 
 }  // namespace html

@@ -8,4 +8,7 @@ std::string HtmlToUtf8Text(std::string) { throw HtmlError(kCannotRemoveHtml); }
 
 Text HtmlToText(const Text&) { throw HtmlError(kCannotRemoveHtml); }
 
+// Nothing is taken as plain, so that the step is refused for every text.
+bool GumboHtmlConverter::IsPlainText(std::string_view) const { return false; }
+
 }  // namespace html
