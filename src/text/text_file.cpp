@@ -178,11 +178,38 @@ std::string DecodeUnicode(std::string_view bytes, Encoding encoding) {
   return cp1251::FromUtf8(bytes, kComposition);
 }
 
+// Counts as WeighUtf8 does; with `decisively` set, stops once the bytes left
+// could not bring the count to UTF-8 even if all of them were well-formed
+// sequences of two bytes. Windows-1251 text, whose letters are nearly all
+// malformed sequences, is then told after a small part of it.
+Utf8Evidence Weigh(std::string_view bytes, bool decisively) {
+  constexpr std::size_t kBetweenChecks = std::size_t{1} << 16;
+  Utf8Evidence evidence;
+  std::size_t next_check = kBetweenChecks;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+    } else if (const std::size_t length = utf8::SequenceLength(bytes, i); length > 0) {
+      ++evidence.well_formed;
+      i += length;
+    } else {
+      ++evidence.malformed;
+      i += utf8::IllFormedLength(bytes, i);
+    }
+    if (decisively && i >= next_check) {
+      next_check = i + kBetweenChecks;
+      const std::size_t most_well_formed = evidence.well_formed + (bytes.size() - i) / 2;
+      if (evidence.malformed > most_well_formed / Utf8Evidence::kWellFormedPerMalformed) break;
+    }
+  }
+  return evidence;
+}
+
 // Whether `bytes` are read as Unicode, and what kAuto weighed to say so.
 bool ReadsAsUnicode(std::string_view bytes, Encoding encoding, Utf8Evidence& evidence) {
   if (encoding != Encoding::kAuto) return encoding == Encoding::kUtf8;
   if (HasByteOrderMark(bytes)) return true;
-  evidence = WeighUtf8(bytes);
+  evidence = Weigh(bytes, true);
   return evidence.IsUtf8();
 }
 
@@ -200,21 +227,7 @@ std::string ReadBytes(const std::string& path) {
   return ReadRest(path, opened.file.get(), std::string(), opened.size);
 }
 
-Utf8Evidence WeighUtf8(std::string_view bytes) {
-  Utf8Evidence evidence;
-  for (std::size_t i = 0; i < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-      ++i;
-    } else if (const std::size_t length = utf8::SequenceLength(bytes, i); length > 0) {
-      ++evidence.well_formed;
-      i += length;
-    } else {
-      ++evidence.malformed;
-      i += utf8::IllFormedLength(bytes, i);
-    }
-  }
-  return evidence;
-}
+Utf8Evidence WeighUtf8(std::string_view bytes) { return Weigh(bytes, false); }
 
 std::string NormalizeLineBreaks(std::string_view text) {
   std::string out;

@@ -81,8 +81,10 @@ Utf8Evidence WeighUtf8(std::string_view bytes);
 // A file's Text and what its encoding was chosen on.
 struct Decoded {
   std::string text;
-  // What Encoding::kAuto weighed to choose between UTF-8 and Windows-1251;
-  // all zero when a byte-order mark or a forced encoding decided.
+  // What Encoding::kAuto weighed to choose between UTF-8 and Windows-1251:
+  // WeighUtf8's counts when the text was read as UTF-8, else those of the
+  // part weighed before the choice was sure; all zero when a byte-order mark
+  // or a forced encoding decided.
   Utf8Evidence evidence;
 };
 
