@@ -92,13 +92,13 @@ class TextSource {
 
   // The prepared text of `path`, or nothing after printing why not.
   std::optional<Text> Prepare(const std::string& path) {
-    std::optional<Text> text = Guarded(path, streams_.err, [&] {
+    std::optional<Text> prepared = Guarded(path, streams_.err, [&] {
       Text text = Load(path, streams_.err);
       if (args_.options.drop_html) text = html_.HtmlToText(text);
       return text;
     });
-    if (!text) failed_ = true;
-    return text;
+    if (!prepared) failed_ = true;
+    return prepared;
   }
 
   // The file `path` ready for the engine, or nothing after printing why not.
