@@ -1,16 +1,32 @@
 #!/usr/bin/env bash
 # Times varnolt-cli end to end (process start and file reading included) on
-# a generated 20 MB-per-side pair against a straightforward hash-set
-# implementation, and prints the ratio of the two (target: at most 0.2).
+# generated pairs and prints each target's figure beside its goal, every ratio
+# taken within this one run:
+#   - 20 MB per side, HTML off, L = 5: against a straightforward hash-set
+#     implementation, and against the floor, a bare read-and-split of the two
+#     files on two threads;
+#   - the same pair with the default options (the HTML step on plain text)
+#     against HTML off;
+#   - 100 MB per side against 20 MB, and its peak memory against the inputs;
+#   - a messy-markup 20 MB pair with the HTML step: the two sides one after the
+#     other (each compared with a tiny file) against the pair at once;
+#   - 1 MB per side against an earlier build, when one is named.
 #
-#   bench/cli_end_to_end.sh [BUILD_DIR]     (default: build; needs varnolt-cli built)
+#   bench/cli_end_to_end.sh [BUILD_DIR [EARLIER_CLI]]   (default: build; needs varnolt-cli built)
+#
+# VARNOLT_E2E_MB and VARNOLT_E2E_LARGE_MB set the sizes, VARNOLT_E2E_RUNS the
+# runs of each command (the best is taken). Wall times are compared, since
+# using both cores is part of what is measured; processor times are printed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+earlier=${2:-}
 cli=$build/varnolt-cli
 megabytes=${VARNOLT_E2E_MB:-20}
+large=${VARNOLT_E2E_LARGE_MB:-100}
 runs=${VARNOLT_E2E_RUNS:-3}
 [[ -x $cli ]] || { echo "no $cli: build it first (scripts/build.sh $build)" >&2; exit 1; }
+[[ -z $earlier || -x $earlier ]] || { echo "no $earlier" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,30 +34,73 @@ cxx=${CXX:-c++}
 "$cxx" -O2 -std=c++20 -Ibench bench/tools/make_text_pair.cpp bench/common/bench_support.cpp \
   -o "$work/make_text_pair"
 "$cxx" -O2 -std=c++20 bench/tools/hash_set_reference.cpp -o "$work/hash_set_reference"
-"$work/make_text_pair" $((megabytes * 1000 * 1000)) "$work/left.txt" "$work/right.txt"
+"$cxx" -O2 -std=c++20 -pthread bench/tools/read_and_split.cpp -o "$work/read_and_split"
+pair() { "$work/make_text_pair" $(($1 * 1000 * 1000)) "$work/$2.left" "$work/$2.right" ${3:-}; }
+pair "$megabytes" plain
+pair "$megabytes" markup html
+pair "$large" large
+pair 1 small
+printf 'a b c d e f' >"$work/tiny"
 
-# Runs the command $runs times and prints its best wall time and its best
-# processor time (user + system), in seconds; keeps its output in
-# $work/output. On a shared machine the processor times are the steadier.
-best_times() {
-  local best_wall="" best_cpu="" wall cpu
-  local TIMEFORMAT='%R %U %S'
+# Runs the command $runs times and sets wall, cpu (user + system) and peak
+# (resident kB) to the best of each; keeps its output in $work/output.
+measure() {
+  wall="" cpu="" peak=""
+  local w c p
   for ((i = 0; i < runs; i++)); do
-    read -r wall cpu < <({ time "$@" >"$work/output"; } 2>&1 |
-      awk '{ printf "%s %.3f\n", $1, $2 + $3 }')
-    best_wall=$(awk -v a="$wall" -v b="${best_wall:-$wall}" 'BEGIN { print (a < b ? a : b) }')
-    best_cpu=$(awk -v a="$cpu" -v b="${best_cpu:-$cpu}" 'BEGIN { print (a < b ? a : b) }')
+    /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/output"
+    read -r w c p < <(awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time")
+    wall=$(awk -v a="$w" -v b="${wall:-$w}" 'BEGIN { print (a < b ? a : b) }')
+    cpu=$(awk -v a="$c" -v b="${cpu:-$c}" 'BEGIN { print (a < b ? a : b) }')
+    peak=$(awk -v a="$p" -v b="${peak:-$p}" 'BEGIN { print (a < b ? a : b) }')
   done
-  echo "$best_wall $best_cpu"
 }
 
-read -r tool_wall tool_cpu < <(best_times "$cli" --no-html "$work/left.txt" "$work/right.txt")
-tool_percent=$(cat "$work/output")
-read -r ref_wall ref_cpu < <(best_times "$work/hash_set_reference" "$work/left.txt" "$work/right.txt")
-ref_percent=$(cat "$work/output")
+# figure NAME VALUE GOAL: one line of the summary.
+figure() { printf '  %-58s %7.3f   (goal: %s)\n' "$1" "$2" "$3"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
-echo "Pair: ${megabytes} MB per side, L = 5, best of $runs runs (wall / processor seconds)"
-echo "varnolt-cli --no-html: ${tool_wall} / ${tool_cpu} s (percent ${tool_percent})"
-echo "hash-set reference:    ${ref_wall} / ${ref_cpu} s (percent ${ref_percent})"
-awk -v tw="$tool_wall" -v rw="$ref_wall" -v tc="$tool_cpu" -v rc="$ref_cpu" \
-  'BEGIN { printf "ratio: %.3f wall, %.3f processor (target: at most 0.2)\n", tw / rw, tc / rc }'
+measure "$cli" --no-html "$work/plain.left" "$work/plain.right"
+tool_wall=$wall tool_cpu=$cpu tool_percent=$(cat "$work/output")
+measure "$work/hash_set_reference" "$work/plain.left" "$work/plain.right"
+ref_wall=$wall ref_cpu=$cpu ref_percent=$(cat "$work/output")
+measure "$work/read_and_split" "$work/plain.left" "$work/plain.right"
+floor_wall=$wall floor_cpu=$cpu
+measure "$cli" "$work/plain.left" "$work/plain.right"
+html_wall=$wall html_cpu=$cpu
+measure "$cli" --no-html "$work/large.left" "$work/large.right"
+large_wall=$wall large_cpu=$cpu large_peak=$peak
+large_inputs=$(($(stat -c %s "$work/large.left") + $(stat -c %s "$work/large.right")))
+measure "$cli" "$work/markup.left" "$work/markup.right"
+markup_wall=$wall markup_cpu=$cpu
+measure "$cli" "$work/markup.left" "$work/tiny"
+markup_left_wall=$wall
+measure "$cli" "$work/markup.right" "$work/tiny"
+markup_right_wall=$wall
+measure "$cli" --no-html "$work/small.left" "$work/small.right"
+small_wall=$wall
+
+echo "Best of $runs runs, wall / processor seconds; load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "  ${megabytes} MB per side, HTML off:  varnolt-cli ${tool_wall} / ${tool_cpu} (percent ${tool_percent}), hash-set reference ${ref_wall} / ${ref_cpu} (percent ${ref_percent}), read-and-split floor ${floor_wall} / ${floor_cpu}"
+echo "  ${megabytes} MB per side, default options: ${html_wall} / ${html_cpu}"
+echo "  ${large} MB per side, HTML off: ${large_wall} / ${large_cpu}, peak $((large_peak / 1024)) MiB"
+echo "  ${megabytes} MB messy markup per side: pair ${markup_wall} / ${markup_cpu}, left alone ${markup_left_wall}, right alone ${markup_right_wall}"
+echo "  1 MB per side, HTML off: ${small_wall}"
+echo "Targets:"
+figure "${megabytes} MB, HTML off: varnolt-cli / hash-set reference" \
+  "$(ratio "$tool_wall" "$ref_wall")" "at most 0.08"
+figure "${megabytes} MB, HTML off: varnolt-cli / read-and-split floor" \
+  "$(ratio "$tool_wall" "$floor_wall")" "at most 4"
+figure "${megabytes} MB plain text: default options / HTML off" \
+  "$(ratio "$html_wall" "$tool_wall")" "at most 1.1"
+figure "${large} MB / ${megabytes} MB per side, HTML off" \
+  "$(ratio "$large_wall" "$tool_wall")" "at most $(awk -v l="$large" -v m="$megabytes" 'BEGIN { print 1.2 * l / m }')"
+figure "${large} MB per side: peak memory / the two inputs" \
+  "$(ratio "$((large_peak * 1024))" "$large_inputs")" "at most 1.5"
+figure "${megabytes} MB messy markup: one side after the other / both at once" \
+  "$(ratio "$(awk -v a="$markup_left_wall" -v b="$markup_right_wall" 'BEGIN { print a + b }')" \
+    "$markup_wall")" "at least 1.7"
+if [[ -n $earlier ]]; then
+  measure "$earlier" --no-html "$work/small.left" "$work/small.right"
+  figure "1 MB, HTML off: varnolt-cli / $earlier" "$(ratio "$small_wall" "$wall")" "at most 1"
+fi

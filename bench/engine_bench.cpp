@@ -91,11 +91,14 @@ void BM_CompareTexts(benchmark::State& state) {
   ReportThroughput(state, pair.Bytes());
   ReportMemory(state, pair.Bytes());
 }
+// Large pairs are compared on two threads: their processor time is the whole
+// process's.
 BENCHMARK(BM_CompareTexts)
     ->ArgName("MB")
     ->Arg(1)
     ->Arg(10)
     ->Arg(100)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // Processor seconds per comparison and M of the two routes on the small pair, for the

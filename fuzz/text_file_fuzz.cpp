@@ -7,16 +7,23 @@
 //   - the input read as a Windows-1251 text and written out as UTF-8 (with and
 //     without a byte-order mark) or as UTF-16 (either byte order, with a mark)
 //     reads back as that same text when the encoding is left to be guessed:
-//     every character of the code page survives the trip through Unicode.
+//     every character of the code page survives the trip through Unicode;
+//   - the raw text that the tool splits straight from the bytes, its line
+//     breaks deleted, has the words of the decoded text, its CR LF pairs
+//     deleted; and, when it is plain text, with its line breaks separating
+//     words, those of the HTML step's text; and it was weighed alike.
 // Any failure prints what differs and aborts.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <string_view>
 
+#include "engine/shingle_matcher.h"
+#include "html/plain_text.h"
 #include "text/cp1251.h"
 #include "text/text_file.h"
 
@@ -93,12 +100,48 @@ std::string CheckedDecode(std::string_view bytes, Encoding encoding) {
   return text;
 }
 
+// Whether the two sources split into the same words: with a shingle longer
+// than both lists, each list is one whole-list shingle, found only in an
+// equal list.
+bool SameWords(udShingles::WordSource a, udShingles::WordSource b) {
+  const udShingles::WordFilters keep_words{false, false};
+  return udShingles::CountFoundShingles(a, b, keep_words, std::numeric_limits<std::int32_t>::max(),
+                                        false)
+             .found == 1;
+}
+
+// Checks the raw text of `bytes` against the decoded text.
+void CheckRawText(std::string_view bytes, Encoding encoding) {
+  using udShingles::LineBreaks;
+  const textfile::RawText raw(std::string(bytes), encoding);
+  const textfile::Decoded decoded = textfile::Decode(bytes, encoding);
+  if (!SameWords({raw.text(), LineBreaks::kDeleteAll}, {decoded.text, LineBreaks::kDeletePairs})) {
+    Fail("the raw text split into other words than the decoded text", bytes, raw.text(),
+         decoded.text);
+  }
+  if (html::IsPlainText(raw.text()) != html::IsPlainText(decoded.text)) {
+    Fail("the raw and the decoded text differ in being plain", bytes, raw.text(), decoded.text);
+  }
+  if (html::IsPlainText(raw.text()) &&
+      !SameWords({raw.text(), LineBreaks::kSeparate}, {html::PlainInnerText(decoded.text)})) {
+    Fail("the plain raw text split into other words than its inner text", bytes, raw.text(),
+         decoded.text);
+  }
+  if (raw.evidence().well_formed != decoded.evidence.well_formed ||
+      raw.evidence().malformed != decoded.evidence.malformed) {
+    Fail("the raw and the decoded text were weighed differently", bytes, raw.text());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   CheckedDecode(input, Encoding::kAuto);
   CheckedDecode(input, Encoding::kUtf8);
+  for (Encoding encoding : {Encoding::kAuto, Encoding::kUtf8, Encoding::kCp1251}) {
+    CheckRawText(input, encoding);
+  }
   const std::string expected = ExpectedText(input);
   const std::string as_cp1251 = CheckedDecode(input, Encoding::kCp1251);
   if (as_cp1251 != expected) {

@@ -10,7 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth xclip xdotool x11-utils imagemagick chromium python3
   fonts-dejavu-core fonts-paratype
-  dpkg-dev help2man lintian desktop-file-utils appstream
+  dpkg-dev help2man lintian desktop-file-utils appstream time
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest
 )
 

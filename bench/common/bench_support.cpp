@@ -1,6 +1,7 @@
 #include "common/bench_support.h"
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -88,6 +89,23 @@ std::string RewriteText(const std::string& text, double fraction, std::uint32_t 
     i = end;
   }
   return result;
+}
+
+std::string MarkUpMessily(const std::string& text, std::uint32_t seed) {
+  static constexpr const char* kMarkup[] = {
+      "<b>", "</i>", "<span class=\"w\">", "<br>", "&nbsp;", "<div>", "</p>", "&amp;",
+      "<p>", "<i>", "</div>", "<font color=red>", "&#1078;", "</b>", "<td>", "<a href=\"#\">",
+  };
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kMarkup) - 1);
+  std::bernoulli_distribution mark(0.25);
+  std::string html = "<html><body>";
+  html.reserve(text.size() + text.size() / 2);
+  for (char c : text) {
+    html.push_back(c);
+    if (c == ' ' && mark(random)) html += kMarkup[pick(random)];
+  }
+  return html;
 }
 
 std::size_t PeakMemoryBytes() {

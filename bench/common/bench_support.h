@@ -1,5 +1,5 @@
 // Helpers shared by the benchmarks: generated Russian-like texts, rewrites of
-// them, and the process's peak memory.
+// them, messy markup around them, and the process's peak memory.
 
 #ifndef VARNOLT_BENCH_COMMON_BENCH_SUPPORT_H_
 #define VARNOLT_BENCH_COMMON_BENCH_SUPPORT_H_
@@ -18,6 +18,10 @@ std::string MakeRussianLikeText(std::size_t bytes, std::uint32_t seed);
 // The text with about `fraction` of its words replaced by other words of the
 // same vocabulary, as a rewrite of it would.
 std::string RewriteText(const std::string& text, double fraction, std::uint32_t seed);
+
+// The text as careless HTML: between its words, now and then, a tag that is
+// never closed, an end tag that closes nothing, a line break or an entity.
+std::string MarkUpMessily(const std::string& text, std::uint32_t seed);
 
 // The peak resident memory of this process so far, in bytes (0 where the
 // platform does not tell).

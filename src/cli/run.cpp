@@ -9,12 +9,15 @@
 #include <new>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "cli/match_output.h"
 #include "cli/report.h"
 #include "engine/matches.h"
+#include "engine/both_sides.h"
 #include "text/cp1251.h"
 #include "text/text_file.h"
 #include "text/utf8.h"
@@ -78,6 +81,20 @@ void PrintScore(std::ostream& out, int percent, const std::string& path, bool ba
   out << '\n';
 }
 
+// A file ready for the engine: its words' source, and what holds its text.
+// A file that the HTML step leaves as it stands is split straight from its
+// raw text; one that needs the step, and standard input, from a Text.
+struct PreparedFile {
+  textfile::RawText raw;
+  Text text;
+  bool split_raw = false;
+  udShingles::LineBreaks line_breaks = udShingles::LineBreaks::kDeletePairs;
+
+  udShingles::WordSource Words() const {
+    return {split_raw ? raw.text() : std::string_view(text), line_breaks};
+  }
+};
+
 // Loads files as Texts that have been through the HTML step, printing the
 // failures. Standard input is read at its first use; naming it again gives
 // the same text, as naming a file twice would.
@@ -88,45 +105,123 @@ class TextSource {
 
   // The prepared text of `path`, or nothing after printing why not.
   std::optional<Text> Prepare(const std::string& path) {
-    try {
-      Text text = Load(path);
+    std::optional<Text> prepared = Guarded(path, streams_.err, [&] {
+      Text text = Load(path, streams_.err);
       if (args_.options.drop_html) text = html_.HtmlToText(text);
       return text;
-    } catch (const textfile::FileError& error) {
-      Fail(path, error.reason());
-    } catch (const std::bad_alloc&) {
-      Fail(path, kNoMemoryToPrepare);
-    } catch (const std::exception& error) {
-      Fail(path, error.what());
+    });
+    if (!prepared) failed_ = true;
+    return prepared;
+  }
+
+  // The file `path` ready for the engine, or nothing after printing why not.
+  std::optional<PreparedFile> PrepareFile(const std::string& path) {
+    std::optional<PreparedFile> file = PrepareFile(path, streams_.err);
+    if (!file) failed_ = true;
+    return file;
+  }
+
+  // LEFT and the first RIGHT, ready for the engine: read and prepared at
+  // once when they are large files. `right` is left empty when `left` fails.
+  void PreparePair(const std::string& left_path, const std::string& right_path,
+                   std::optional<PreparedFile>& left, std::optional<PreparedFile>& right) {
+    if (!WorthTwoThreads(left_path, right_path)) {
+      left = PrepareFile(left_path);
+      if (left) right = PrepareFile(right_path);
+      return;
     }
-    return std::nullopt;
+    // Each side's messages wait for both sides, to come out in order.
+    std::ostringstream left_err, right_err;
+    udShingles::RunBothSides(
+        true, [&] { left = PrepareFile(left_path, left_err); },
+        [&] { right = PrepareFile(right_path, right_err); });
+    streams_.err << left_err.str();
+    if (left) {
+      streams_.err << right_err.str();
+    } else {
+      right.reset();
+    }
+    if (!left || !right) failed_ = true;
   }
 
   // The text of `path` as loaded, before the HTML step, or nothing after
   // printing why not.
   std::optional<Text> Loaded(const std::string& path) {
-    try {
-      return Load(path);
-    } catch (const textfile::FileError& error) {
-      Fail(path, error.reason());
-    } catch (const std::bad_alloc&) {
-      Fail(path, kNoMemoryToPrepare);
-    }
-    return std::nullopt;
+    std::optional<Text> text = Guarded(path, streams_.err, [&] { return Load(path, streams_.err); });
+    if (!text) failed_ = true;
+    return text;
   }
 
   void Fail(const std::string& path, std::string_view reason) {
-    streams_.err << kProgram << ": " << path << ": " << reason << '\n';
+    Report(path, reason, streams_.err);
     failed_ = true;
   }
 
   bool failed() const { return failed_; }
 
  private:
-  Text Load(const std::string& path) {
-    if (path != kStandardInput) return Noted(path, textfile::LoadDecoded(path, args_.encoding));
+  static void Report(const std::string& path, std::string_view reason, std::ostream& err) {
+    err << kProgram << ": " << path << ": " << reason << '\n';
+  }
+
+  // What `step` gives, or nothing after printing on `err` why it failed.
+  template <typename Step>
+  auto Guarded(const std::string& path, std::ostream& err, Step step)
+      -> std::optional<decltype(step())> {
+    try {
+      return step();
+    } catch (const textfile::FileError& error) {
+      Report(path, error.reason(), err);
+    } catch (const std::bad_alloc&) {
+      Report(path, kNoMemoryToPrepare, err);
+    } catch (const std::exception& error) {
+      Report(path, error.what(), err);
+    }
+    return std::nullopt;
+  }
+
+  // The file `path` ready for the engine, or nothing after printing why not
+  // on `err`, which the note on a file read as UTF-8 goes to as well.
+  std::optional<PreparedFile> PrepareFile(const std::string& path, std::ostream& err) {
+    return Guarded(path, err, [&] {
+      PreparedFile file;
+      if (path == kStandardInput) {
+        file.text = Load(path, err);
+        if (args_.options.drop_html) file.text = html_.HtmlToText(file.text);
+        return file;
+      }
+      file.raw = textfile::LoadRaw(path, args_.encoding);
+      Note(path, file.raw.evidence(), err);
+      if (!args_.options.drop_html) {
+        file.split_raw = true;
+        file.line_breaks = udShingles::LineBreaks::kDeleteAll;
+      } else if (html_.IsPlainText(file.raw.text())) {
+        // The step would only turn its line breaks into spaces.
+        file.split_raw = true;
+        file.line_breaks = udShingles::LineBreaks::kSeparate;
+      } else {
+        file.text = html_.HtmlToText(textfile::NormalizeLineBreaks(file.raw.text()));
+        file.raw = {};
+      }
+      return file;
+    });
+  }
+
+  // Two files, not standard input, large enough for a thread each.
+  static bool WorthTwoThreads(const std::string& left_path, const std::string& right_path) {
+    if (left_path == kStandardInput || right_path == kStandardInput) return false;
+    std::error_code error;
+    const auto size_of = [&error](const std::string& path) {
+      const auto size = std::filesystem::file_size(path, error);
+      return error ? std::uintmax_t{0} : size;
+    };
+    return udShingles::WorthTwoThreads(size_of(left_path), size_of(right_path));
+  }
+
+  Text Load(const std::string& path, std::ostream& err) {
+    if (path != kStandardInput) return Noted(path, textfile::LoadDecoded(path, args_.encoding), err);
     if (!standard_input_) {
-      standard_input_ = Noted(path, textfile::Decode(ReadStandardInput(), args_.encoding));
+      standard_input_ = Noted(path, textfile::Decode(ReadStandardInput(), args_.encoding), err);
     }
     return *standard_input_;
   }
@@ -153,13 +248,17 @@ class TextSource {
 
   // A file read as UTF-8 although parts of it are not says so, since those
   // parts became '?' and the user may have meant another encoding.
-  Text Noted(const std::string& path, textfile::Decoded decoded) {
-    const textfile::Utf8Evidence& evidence = decoded.evidence;
+  static void Note(const std::string& path, const textfile::Utf8Evidence& evidence,
+                   std::ostream& err) {
     if (evidence.IsUtf8() && evidence.malformed > 0) {
-      streams_.err << kProgram << ": " << path << ": read as UTF-8; " << evidence.malformed
-                   << (evidence.malformed == 1 ? " malformed sequence" : " malformed sequences")
-                   << " read as '?'\n";
+      err << kProgram << ": " << path << ": read as UTF-8; " << evidence.malformed
+          << (evidence.malformed == 1 ? " malformed sequence" : " malformed sequences")
+          << " read as '?'\n";
     }
+  }
+
+  static Text Noted(const std::string& path, textfile::Decoded decoded, std::ostream& err) {
+    Note(path, decoded.evidence, err);
     return std::move(decoded.text);
   }
 
@@ -178,17 +277,18 @@ udShingles::CompareOptions EngineOptions(const Arguments& args) {
 }
 
 void Compare(const Arguments& args, TextSource& source, std::ostream& out) {
-  const std::optional<Text> left = source.Prepare(args.files.front());
+  std::optional<PreparedFile> left, right;
+  source.PreparePair(args.files.front(), args.files[1], left, right);
   if (!left) return;
   const udShingles::CompareOptions options = EngineOptions(args);
   const bool batch = args.files.size() > 2;
   for (std::size_t i = 1; i < args.files.size(); ++i) {
     const std::string& path = args.files[i];
-    const std::optional<Text> right = source.Prepare(path);
+    if (i > 1) right = source.PrepareFile(path);
     if (!right) continue;
     udShingles::Comparison result;
     try {
-      result = udShingles::CompareTextsInDetail(*left, *right, options, nullptr);
+      result = udShingles::CompareSourcesInDetail(left->Words(), right->Words(), options);
     } catch (const std::bad_alloc&) {
       source.Fail(path, kNoMemoryToCompare);
       continue;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "engine/both_sides.h"
 #include "engine/udShingles.h"
 #include "text/cp1251.h"
 #include "port/port.h"
@@ -17,6 +20,9 @@ namespace {
 
 using WordId = std::uint32_t;
 using WordIds = std::vector<WordId>;
+
+// The id of a word that the other side's interner never gave.
+constexpr WordId kAbsent = std::numeric_limits<WordId>::max();
 
 // For each byte: its lowercase form when it is a word character, else 0
 // (byte 0 itself is never a word character).
@@ -71,6 +77,18 @@ class WordInterner {
     return word.size() <= kMaxPackedLength ? InternPacked(Pack(word)) : InternLong(word);
   }
 
+  // For each id given here, the id that `other` gave the same word, or kAbsent.
+  std::vector<WordId> IdsIn(const WordInterner& other) const {
+    std::vector<WordId> ids(next_id_, kAbsent);
+    for (const PackedSlot& entry : packed_) {
+      if (entry.key != 0) ids[entry.id] = other.FindPacked(entry.key);
+    }
+    for (std::size_t index = 0; index < long_words_.size(); ++index) {
+      ids[long_ids_[index]] = other.FindLong(long_words_[index], letters_);
+    }
+    return ids;
+  }
+
  private:
   static constexpr std::size_t kMaxPackedLength = 7;
 
@@ -94,18 +112,29 @@ class WordInterner {
 
   WordId NextId() { return next_id_++; }
 
+  // The slot that holds `key`, or the free slot where it would go.
+  // REQUIRES: a free slot in packed_.
+  std::size_t PackedSlotOf(std::uint64_t key) const {
+    const std::size_t mask = packed_.size() - 1;
+    std::size_t slot = Mix(key) & mask;
+    while (packed_[slot].key != key && packed_[slot].key != 0) slot = (slot + 1) & mask;
+    return slot;
+  }
+
   WordId InternPacked(std::uint64_t key) {
     if ((packed_count_ + 1) * 2 > packed_.size()) GrowPacked();
-    const std::size_t mask = packed_.size() - 1;
-    for (std::size_t slot = Mix(key) & mask;; slot = (slot + 1) & mask) {
-      PackedSlot& entry = packed_[slot];
-      if (entry.key == key) return entry.id;
-      if (entry.key == 0) {
-        entry = {key, NextId()};
-        ++packed_count_;
-        return entry.id;
-      }
+    PackedSlot& entry = packed_[PackedSlotOf(key)];
+    if (entry.key == 0) {
+      entry = {key, NextId()};
+      ++packed_count_;
     }
+    return entry.id;
+  }
+
+  WordId FindPacked(std::uint64_t key) const {
+    if (packed_.empty()) return kAbsent;
+    const PackedSlot& entry = packed_[PackedSlotOf(key)];
+    return entry.key == key ? entry.id : kAbsent;
   }
 
   void GrowPacked() {
@@ -119,25 +148,40 @@ class WordInterner {
     packed_ = std::move(slots);
   }
 
-  WordId InternLong(std::string_view word) {
-    if ((long_words_.size() + 1) * 2 > long_slots_.size()) GrowLong();
-    const std::uint64_t hash = HashBytes(word);
+  // The slot that holds `word` (with this hash), or the free slot where it
+  // would go. REQUIRES: a free slot in long_slots_.
+  std::size_t LongSlotOf(std::string_view word, std::uint64_t hash) const {
     const std::size_t mask = long_slots_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t stored = long_slots_[slot];
-      if (stored == 0) {
-        long_slots_[slot] = static_cast<std::uint32_t>(long_words_.size() + 1);
-        long_words_.push_back({hash, letters_.size(), word.size()});
-        long_ids_.push_back(NextId());
-        letters_.append(word);
-        return long_ids_.back();
-      }
+      if (stored == 0) return slot;
       const LongWord& entry = long_words_[stored - 1];
       if (entry.hash == hash && entry.length == word.size() &&
           std::memcmp(letters_.data() + entry.offset, word.data(), word.size()) == 0) {
-        return long_ids_[stored - 1];
+        return slot;
       }
     }
+  }
+
+  WordId InternLong(std::string_view word) {
+    if ((long_words_.size() + 1) * 2 > long_slots_.size()) GrowLong();
+    const std::uint64_t hash = HashBytes(word);
+    std::uint32_t& stored = long_slots_[LongSlotOf(word, hash)];
+    if (stored == 0) {
+      stored = static_cast<std::uint32_t>(long_words_.size() + 1);
+      long_words_.push_back({hash, letters_.size(), word.size()});
+      long_ids_.push_back(NextId());
+      letters_.append(word);
+    }
+    return long_ids_[stored - 1];
+  }
+
+  // The id of a long word of another interner, whose letters are in `letters`.
+  WordId FindLong(const LongWord& word, const std::string& letters) const {
+    if (long_slots_.empty()) return kAbsent;
+    const std::uint32_t stored =
+        long_slots_[LongSlotOf(std::string_view(letters).substr(word.offset, word.length), word.hash)];
+    return stored == 0 ? kAbsent : long_ids_[stored - 1];
   }
 
   void GrowLong() {
@@ -159,9 +203,10 @@ class WordInterner {
   std::string letters_;  // every distinct long word, back to back
 };
 
-// Lowercases and splits `text` as SplitWords does on the lowercased text
-// (CR LF pairs deleted in one pass), applies the filters, and appends the
-// words' ids.
+// Lowercases and splits `text` as SplitWords does on the lowercased text,
+// with its line breaks counted as `kLineBreaks` says, applies the filters, and
+// returns the words' ids.
+template <LineBreaks kLineBreaks>
 WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterner& interner) {
   const auto& letters = WordLetterTable();
   WordIds ids;
@@ -186,14 +231,29 @@ WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterne
     if (letter != 0) {
       if (length == word.size()) word.resize(2 * length);
       word[length++] = static_cast<char>(letter);
-    } else if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') {
+    } else if (kLineBreaks == LineBreaks::kDeletePairs && data[i] == '\r' && i + 1 < size &&
+               data[i + 1] == '\n') {
       ++i;  // a deleted CR LF pair: the words around it join
+    } else if (kLineBreaks == LineBreaks::kDeleteAll && (data[i] == '\r' || data[i] == '\n')) {
+      // a deleted line break: the words around it join
     } else if (length != 0) {
       finish_word();
     }
   }
   if (length != 0) finish_word();
   return ids;
+}
+
+WordIds ToWordIds(WordSource source, const WordFilters& filters, WordInterner& interner) {
+  switch (source.line_breaks) {
+    case LineBreaks::kDeleteAll:
+      return ToWordIds<LineBreaks::kDeleteAll>(source.text, filters, interner);
+    case LineBreaks::kSeparate:
+      return ToWordIds<LineBreaks::kSeparate>(source.text, filters, interner);
+    case LineBreaks::kDeletePairs:
+      break;
+  }
+  return ToWordIds<LineBreaks::kDeletePairs>(source.text, filters, interner);
 }
 
 // The rolling hash of windows of `length` ids: the sum of (id + 1) * B^(length-1-k)
@@ -328,96 +388,147 @@ class WindowSet {
   SlotArray slots_;
 };
 
-// Visits windows 0 .. windows - 1 of `ids` in order with their mixed rolling
+// Visits windows first .. last - 1 of `ids` in order with their mixed rolling
 // hashes. The set's slots for the next block of windows are requested from
 // memory while the current block is visited, so that the misses of a table
 // much larger than the caches overlap instead of queueing.
 template <typename Visit>
-void ForEachWindow(const WordIds& ids, std::size_t windows, std::size_t length,
+void ForEachWindow(const WordIds& ids, std::size_t first, std::size_t last, std::size_t length,
                    const WindowHasher& hasher, const WindowSet& set, Visit visit) {
+  if (first >= last) return;
   constexpr std::size_t kBlock = 64;
   std::array<std::uint64_t, 2 * kBlock> hashes;  // the current block and the next
-  std::uint64_t hash = hasher.First(ids.data(), length);
-  std::size_t hashed = 0;  // windows whose hash is in `hashes`
+  std::uint64_t hash = hasher.First(ids.data() + first, length);
+  std::size_t hashed = first;  // windows whose hash is in `hashes`
   const auto hash_ahead = [&](std::size_t count) {
-    for (std::size_t end = std::min(windows, hashed + count); hashed < end; ++hashed) {
-      if (hashed > 0) hash = hasher.Roll(hash, ids[hashed - 1], ids[hashed + length - 1]);
+    for (std::size_t end = std::min(last, hashed + count); hashed < end; ++hashed) {
+      if (hashed > first) hash = hasher.Roll(hash, ids[hashed - 1], ids[hashed + length - 1]);
       const std::uint64_t mixed = Mix(hash);
       hashes[hashed % hashes.size()] = mixed;
       set.Prefetch(mixed);
     }
   };
   hash_ahead(kBlock);
-  for (std::size_t block = 0; block < windows; block += kBlock) {
+  for (std::size_t block = first; block < last; block += kBlock) {
     hash_ahead(kBlock);
-    const std::size_t end = std::min(windows, block + kBlock);
+    const std::size_t end = std::min(last, block + kBlock);
     for (std::size_t start = block; start < end; ++start) {
       visit(start, hashes[start % hashes.size()]);
     }
   }
 }
 
-// Counts the left windows 0 .. left.size() - L - 1 that equal one of the right
-// windows 0 .. right.size() - L - 1. REQUIRES: both sizes greater than L >= 1.
-std::uint64_t CountFoundWindows(const WordIds& left, const WordIds& right, std::size_t length) {
-  const std::size_t left_windows = left.size() - length;
-  const std::size_t right_windows = right.size() - length;
-  const WindowHasher hasher(length);
-  WindowSet set(right, right_windows, length);
-
+// Stores the right windows 0 .. right.size() - L - 1 in `set`.
+void StoreWindows(const WordIds& right, std::size_t length, WindowSet& set) {
+  const std::size_t windows = right.size() - length;
   // `twin` is the start of an earlier right window equal to the previous one.
   // When the words that follow both agree, the next window equals window
   // twin + 1, which is already represented in the set: no hashing or full
   // comparison is needed while a copied run goes on.
   std::size_t twin = WindowSet::kNone;
-  ForEachWindow(right, right_windows, length, hasher, set, [&](std::size_t start, std::uint64_t hash) {
-    if (twin != WindowSet::kNone && twin + 1 < start &&
-        right[twin + length] == right[start + length - 1]) {
-      ++twin;
-    } else {
-      twin = set.Insert(start, hash);
-    }
-  });
+  ForEachWindow(right, 0, windows, length, WindowHasher(length), set,
+                [&](std::size_t start, std::uint64_t hash) {
+                  if (twin != WindowSet::kNone && twin + 1 < start &&
+                      right[twin + length] == right[start + length - 1]) {
+                    ++twin;
+                  } else {
+                    twin = set.Insert(start, hash);
+                  }
+                });
+}
 
+// Counts the left windows first .. last - 1 that equal a right window in
+// `set`. The left ids are in the right side's numbering.
+std::uint64_t CountFoundWindows(const WordIds& left, std::size_t first, std::size_t last,
+                                const WordIds& right, std::size_t length, const WindowSet& set) {
+  const std::size_t right_windows = right.size() - length;
   std::uint64_t found = 0;
-  twin = WindowSet::kNone;
-  ForEachWindow(left, left_windows, length, hasher, set, [&](std::size_t start, std::uint64_t hash) {
-    if (twin != WindowSet::kNone && twin + 1 < right_windows &&
-        right[twin + length] == left[start + length - 1]) {
-      ++twin;
-    } else {
-      twin = set.Find(left.data() + start, hash);
-    }
-    if (twin != WindowSet::kNone) ++found;
-  });
+  std::size_t twin = WindowSet::kNone;  // as in StoreWindows
+  ForEachWindow(left, first, last, length, WindowHasher(length), set,
+                [&](std::size_t start, std::uint64_t hash) {
+                  if (twin != WindowSet::kNone && twin + 1 < right_windows &&
+                      right[twin + length] == left[start + length - 1]) {
+                    ++twin;
+                  } else {
+                    twin = set.Find(left.data() + start, hash);
+                  }
+                  if (twin != WindowSet::kNone) ++found;
+                });
   return found;
+}
+
+// One side's words: their ids and the interner that numbered them.
+struct SideWords {
+  WordInterner interner;
+  WordIds ids;
+};
+
+// Renumbers the left words in the right side's numbering, each half of them
+// on a thread of its own when `two_threads` is set. A left word that the
+// right side lacks becomes kAbsent, which no right window holds, so equal
+// windows stay equal and no others become so.
+void RenumberLeft(SideWords& left, const WordInterner& right_interner, bool two_threads) {
+  const std::vector<WordId> right_ids = left.interner.IdsIn(right_interner);
+  WordIds& ids = left.ids;
+  const auto renumber = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) ids[i] = right_ids[ids[i]];
+  };
+  const std::size_t middle = ids.size() / 2;
+  RunBothSides(two_threads, [&] { renumber(0, middle); }, [&] { renumber(middle, ids.size()); });
 }
 
 }  // namespace
 
 ShingleCount CountFoundShingles(std::string_view left, std::string_view right,
                                 const WordFilters& filters, std::int32_t shingle_length) {
-  WordInterner interner;
-  const WordIds left_ids = ToWordIds(left, filters, interner);
-  const std::uint64_t left_words = left_ids.size();
+  return CountFoundShingles(WordSource{left}, WordSource{right}, filters, shingle_length, false);
+}
 
+ShingleCount CountFoundShingles(WordSource left, WordSource right, const WordFilters& filters,
+                                std::int32_t shingle_length, bool two_threads) {
   // A length below 1 makes every window the empty Text, which every right
   // list holds: all left shingles are found, and none need forming.
   if (shingle_length < 1) {
+    WordInterner interner;
+    const std::uint64_t left_words = ToWordIds(left, filters, interner).size();
     const std::uint64_t below_one = static_cast<std::uint64_t>(-static_cast<std::int64_t>(shingle_length));
     const std::uint64_t count = left_words > 0 || shingle_length < 0 ? left_words + below_one : 1;
     return {count, count};
   }
 
-  const WordIds right_ids = ToWordIds(right, filters, interner);
+  // Each side is numbered by its own interner, so the two can be split at
+  // once; the right windows are stored as soon as the right words are known.
   const auto length = static_cast<std::size_t>(shingle_length);
+  SideWords left_words, right_words;
+  std::optional<WindowSet> right_set;
+  RunBothSides(
+      two_threads, [&] { left_words.ids = ToWordIds(left, filters, left_words.interner); },
+      [&] {
+        right_words.ids = ToWordIds(right, filters, right_words.interner);
+        if (right_words.ids.size() <= length) return;
+        right_set.emplace(right_words.ids, right_words.ids.size() - length, length);
+        StoreWindows(right_words.ids, length, *right_set);
+      });
+  RenumberLeft(left_words, right_words.interner, two_threads);
+  const WordIds& left_ids = left_words.ids;
+  const WordIds& right_ids = right_words.ids;
+
   if (left_ids.size() <= length) {
     // One whole-list shingle, which only the other whole-list shingle can equal.
     return {1, right_ids.size() <= length && left_ids == right_ids ? 1u : 0u};
   }
   const std::uint64_t left_shingles = left_ids.size() - length;
   if (right_ids.size() <= length) return {left_shingles, 0};
-  return {left_shingles, CountFoundWindows(left_ids, right_ids, length)};
+  const std::size_t middle = left_shingles / 2;
+  std::uint64_t found_before = 0, found_after = 0;
+  RunBothSides(
+      two_threads,
+      [&] { found_before = CountFoundWindows(left_ids, 0, middle, right_ids, length, *right_set); },
+      [&] {
+        found_after =
+            CountFoundWindows(left_ids, middle, left_shingles, right_ids, length, *right_set);
+      });
+  return {left_shingles, found_before + found_after};
 }
 
 }  // namespace udShingles

@@ -10,6 +10,10 @@
 // for ordinary texts (periodic texts built to break runs at every other window
 // can cost up to N * L / 2 comparisons); memory is a few bytes per word.
 //
+// Large texts are split on two threads, one a side, the right side's windows
+// stored while the left side is split, and the left side's windows looked up
+// in two halves at once; the count is the same on one thread or two.
+//
 // REQUIRES: each text holds fewer than 2^32 - 1 words.
 
 #ifndef VARNOLT_ENGINE_SHINGLE_MATCHER_H_
@@ -17,6 +21,8 @@
 
 #include <cstdint>
 #include <string_view>
+
+#include "engine/udShingles.h"
 
 namespace udShingles {
 
@@ -34,6 +40,10 @@ struct ShingleCount {
 // counts as BuildShingles and CountCommonShingles would.
 ShingleCount CountFoundShingles(std::string_view left, std::string_view right,
                                 const WordFilters& filters, std::int32_t shingle_length);
+
+// The same count over two sources, on two threads when `two_threads` is set.
+ShingleCount CountFoundShingles(WordSource left, WordSource right, const WordFilters& filters,
+                                std::int32_t shingle_length, bool two_threads);
 
 }  // namespace udShingles
 

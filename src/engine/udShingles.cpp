@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/both_sides.h"
 #include "engine/percent.h"
 #include "engine/shingle_matcher.h"
 #include "text/cp1251.h"
@@ -152,18 +153,23 @@ std::size_t CountCommonShingles(const WordList& a, const WordList& b) {
   return found;
 }
 
+Comparison CompareSourcesInDetail(WordSource left, WordSource right,
+                                  const CompareOptions& options) {
+  const WordFilters filters{options.drop_stop_words, options.truncate_words};
+  const ShingleCount count =
+      CountFoundShingles(left, right, filters, options.shingle_length,
+                         WorthTwoThreads(left.text.size(), right.text.size()));
+  return {count.left_shingles, count.found, ExtendedPercent(count.found, count.left_shingles)};
+}
+
 Comparison CompareTextsInDetail(const Text& left, const Text& right,
                                 const CompareOptions& options, const HtmlConverter* html) {
-  const WordFilters filters{options.drop_stop_words, options.truncate_words};
-  ShingleCount count;
-  if (options.drop_html) {
-    const Text left_text = ConvertHtml(left, html);  // the left text first
-    const Text right_text = ConvertHtml(right, html);
-    count = CountFoundShingles(left_text, right_text, filters, options.shingle_length);
-  } else {
-    count = CountFoundShingles(left, right, filters, options.shingle_length);
-  }
-  return {count.left_shingles, count.found, ExtendedPercent(count.found, count.left_shingles)};
+  if (!options.drop_html) return CompareSourcesInDetail(WordSource{left}, WordSource{right}, options);
+  Text left_text, right_text;
+  RunBothSides(
+      WorthTwoThreads(left.size(), right.size()), [&] { left_text = ConvertHtml(left, html); },
+      [&] { right_text = ConvertHtml(right, html); });
+  return CompareSourcesInDetail(WordSource{left_text}, WordSource{right_text}, options);
 }
 
 int CompareTexts(const Text& left, const Text& right, bool drop_stop_words, bool truncate_words,

@@ -6,7 +6,8 @@
 // never fail; the one error that can pass through CompareTexts is the HTML
 // converter's.
 //
-// Pipeline of CompareTexts, in this order: HTML to text (left, then right),
+// Pipeline of CompareTexts, in this order: HTML to text (left, then right;
+// large texts at once on two threads, an error of the left one winning),
 // lowercasing, SplitWords, RemoveStopWords, TruncateWords, shingles of L
 // words, and the count of left shingles found on the right as a percentage.
 
@@ -64,6 +65,21 @@ bool IsWordChar(char c);
 // deleted first in one pass, so the words around a line break join.
 void SplitWords(std::string_view text, WordList& words);
 
+// How the CR and LF bytes of a text count when it is split into words.
+enum class LineBreaks {
+  kDeletePairs,  // as SplitWords: each CR LF pair is deleted, joining the words around it
+  // Every CR and LF byte is deleted. A loaded file's bytes split so give the
+  // words of its loaded text, in which every CR and LF byte is part of a pair.
+  kDeleteAll,
+  kSeparate,  // like any other character that is not a word character
+};
+
+// A Windows-1251 text to split into words, and how its line breaks count.
+struct WordSource {
+  std::string_view text;
+  LineBreaks line_breaks = LineBreaks::kDeletePairs;
+};
+
 // Answers whether `word` equals an entry of StopWords.
 bool IsStopWord(std::string_view word);
 
@@ -108,7 +124,8 @@ using SourceMap = std::vector<SourceRun>;
 
 // Converts a Text holding HTML to the plain text that a browser shows of its
 // body. Implementations may throw an error whose what() is the message users
-// read; CompareTexts passes it on.
+// read; CompareTexts passes it on. Large texts are converted on two threads at
+// once, so the conversion must be safe to run concurrently.
 class HtmlConverter {
  public:
   virtual ~HtmlConverter() = default;
@@ -119,6 +136,11 @@ class HtmlConverter {
     map.clear();
     return HtmlToText(html);
   }
+  // Whether `html` is text without markup, whose conversion keeps its words
+  // apart from its line breaks, which separate words instead of joining
+  // them. A caller may then split `html` itself and skip the conversion.
+  // Saying no is always right.
+  virtual bool IsPlainText(std::string_view /*html*/) const { return false; }
 };
 
 // The options of one comparison, with the window's defaults.
@@ -143,6 +165,11 @@ struct Comparison {
 Comparison CompareTextsInDetail(const Text& left, const Text& right,
                                 const CompareOptions& options,
                                 const HtmlConverter* html);
+
+// CompareTextsInDetail without the HTML step, on two sources whose line
+// breaks count as each says. Large sources are split on two threads.
+Comparison CompareSourcesInDetail(WordSource left, WordSource right,
+                                  const CompareOptions& options);
 
 // CompareTextsInDetail's percentage, with the arguments in the window's order.
 int CompareTexts(const Text& left, const Text& right, bool drop_stop_words,

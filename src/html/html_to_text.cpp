@@ -173,4 +173,8 @@ Text HtmlToTextWithSources(const Text& source, SourceMap& map) {
   return ToCp1251WithMap(utf8_text, origins, Unguarded(kept, utf8_size), Cp1251Offsets(source), map);
 }
 
+bool GumboHtmlConverter::IsPlainText(std::string_view source) const {
+  return html::IsPlainText(source);
+}
+
 }  // namespace html

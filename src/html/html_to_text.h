@@ -50,6 +50,7 @@ class GumboHtmlConverter final : public udShingles::HtmlConverter {
   Text HtmlToTextWithSources(const Text& source, udShingles::SourceMap& map) const override {
     return html::HtmlToTextWithSources(source, map);
   }
+  bool IsPlainText(std::string_view source) const override;
 };
 
 }  // namespace html

@@ -12,4 +12,7 @@ Text HtmlToTextWithSources(const Text&, udShingles::SourceMap&) {
   throw HtmlError(kCannotRemoveHtml);
 }
 
+// Nothing is taken as plain, so that the step is refused for every text.
+bool GumboHtmlConverter::IsPlainText(std::string_view) const { return false; }
+
 }  // namespace html

@@ -14,9 +14,9 @@
 #include <unistd.h>
 #endif
 
+#include "port/port.h"
 #include "text/cp1251.h"
 #include "text/utf8.h"
-
 
 namespace textfile {
 
@@ -117,6 +117,27 @@ auto TooLargeAsFileError(const std::string& path, Step step) {
   }
 }
 
+// `read` followed by the rest of the file. One read of `expected` bytes, the
+// size the file had when opened; the loop also takes what a growing file
+// brings beyond it, and the whole of a file whose size the system does not
+// know in advance (those under /proc say 0).
+std::string ReadRest(const std::string& path, std::FILE* file, std::string read,
+                     std::size_t expected) {
+  std::string bytes = TooLargeAsFileError(path, [file, &read, expected] {
+    const std::size_t start = read.size();
+    read.resize(start + expected);
+    std::size_t filled = std::fread(read.data() + start, 1, expected, file);
+    read.resize(start + filled);
+    char buffer[1 << 16];
+    while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      read.append(buffer, filled);
+    }
+    return std::move(read);
+  });
+  if (std::ferror(file)) throw FileError(path, SystemReason(errno));
+  return bytes;
+}
+
 bool StartsWith(std::string_view bytes, std::string_view prefix) {
   return bytes.substr(0, prefix.size()) == prefix;
 }
@@ -157,35 +178,14 @@ std::string DecodeUnicode(std::string_view bytes, Encoding encoding) {
   return cp1251::FromUtf8(bytes, kComposition);
 }
 
-}  // namespace
-
-FileError::FileError(std::string path, std::string reason)
-    : std::runtime_error("Cannot open file \"" + path + "\". " + reason),
-      path_(std::move(path)),
-      reason_(std::move(reason)) {}
-
-std::string ReadBytes(const std::string& path) {
-  const OpenFile opened = OpenRegularFile(path);
-  std::FILE* file = opened.file.get();
-  // One read of the size the file had when opened; the loop also takes what a
-  // growing file brings beyond it, and the whole of a file whose size the
-  // system does not know in advance (those under /proc say 0).
-  std::string bytes = TooLargeAsFileError(path, [file, size = opened.size] {
-    std::string read(size, '\0');
-    std::size_t filled = std::fread(read.data(), 1, read.size(), file);
-    read.resize(filled);
-    char buffer[1 << 16];
-    while ((filled = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-      read.append(buffer, filled);
-    }
-    return read;
-  });
-  if (std::ferror(file)) throw FileError(path, SystemReason(errno));
-  return bytes;
-}
-
-Utf8Evidence WeighUtf8(std::string_view bytes) {
+// Counts as WeighUtf8 does; with `decisively` set, stops once the bytes left
+// could not bring the count to UTF-8 even if all of them were well-formed
+// sequences of two bytes. Windows-1251 text, whose letters are nearly all
+// malformed sequences, is then told after a small part of it.
+Utf8Evidence Weigh(std::string_view bytes, bool decisively) {
+  constexpr std::size_t kBetweenChecks = std::size_t{1} << 16;
   Utf8Evidence evidence;
+  std::size_t next_check = kBetweenChecks;
   for (std::size_t i = 0; i < bytes.size();) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) {
       ++i;
@@ -196,9 +196,38 @@ Utf8Evidence WeighUtf8(std::string_view bytes) {
       ++evidence.malformed;
       i += utf8::IllFormedLength(bytes, i);
     }
+    if (decisively && i >= next_check) {
+      next_check = i + kBetweenChecks;
+      const std::size_t most_well_formed = evidence.well_formed + (bytes.size() - i) / 2;
+      if (evidence.malformed > most_well_formed / Utf8Evidence::kWellFormedPerMalformed) break;
+    }
   }
   return evidence;
 }
+
+// Whether `bytes` are read as Unicode, and what kAuto weighed to say so.
+bool ReadsAsUnicode(std::string_view bytes, Encoding encoding, Utf8Evidence& evidence) {
+  if (encoding != Encoding::kAuto) return encoding == Encoding::kUtf8;
+  if (HasByteOrderMark(bytes)) return true;
+  evidence = Weigh(bytes, true);
+  return evidence.IsUtf8();
+}
+
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+}  // namespace
+
+FileError::FileError(std::string path, std::string reason)
+    : std::runtime_error("Cannot open file \"" + path + "\". " + reason),
+      path_(std::move(path)),
+      reason_(std::move(reason)) {}
+
+std::string ReadBytes(const std::string& path) {
+  const OpenFile opened = OpenRegularFile(path);
+  return ReadRest(path, opened.file.get(), std::string(), opened.size);
+}
+
+Utf8Evidence WeighUtf8(std::string_view bytes) { return Weigh(bytes, false); }
 
 std::string NormalizeLineBreaks(std::string_view text) {
   std::string out;
@@ -221,18 +250,10 @@ std::string NormalizeLineBreaks(std::string_view text) {
 Decoded Decode(std::string_view bytes, Encoding encoding) {
   // Up to the first zero byte; cutting before the line breaks are made gives
   // the same text with less work.
-  const auto up_to_zero = [](std::string_view text) { return text.substr(0, text.find('\0')); };
   Decoded decoded;
-  bool unicode = encoding == Encoding::kUtf8;
-  if (encoding == Encoding::kAuto) {
-    unicode = HasByteOrderMark(bytes);
-    if (!unicode) {
-      decoded.evidence = WeighUtf8(bytes);
-      unicode = decoded.evidence.IsUtf8();
-    }
-  }
-  decoded.text = unicode ? NormalizeLineBreaks(up_to_zero(DecodeUnicode(bytes, encoding)))
-                         : NormalizeLineBreaks(up_to_zero(bytes));
+  decoded.text = ReadsAsUnicode(bytes, encoding, decoded.evidence)
+                     ? NormalizeLineBreaks(UpToZero(DecodeUnicode(bytes, encoding)))
+                     : NormalizeLineBreaks(UpToZero(bytes));
   return decoded;
 }
 
@@ -247,6 +268,50 @@ Decoded LoadDecoded(const std::string& path, Encoding encoding) {
 
 std::string Load(const std::string& path, Encoding encoding) {
   return LoadDecoded(path, encoding).text;
+}
+
+void RawText::ReleasePages::operator()(char* pages) const { port::FreePages(pages, bytes); }
+
+RawText::RawText(std::string bytes, Encoding encoding) : decoded_(std::move(bytes)) {
+  Decide(encoding);
+}
+
+RawText::RawText(Pages pages, std::size_t size, Encoding encoding)
+    : pages_(std::move(pages)), pages_size_(size) {
+  Decide(encoding);
+}
+
+void RawText::Decide(Encoding encoding) {
+  if (ReadsAsUnicode(Whole(), encoding, evidence_)) {
+    std::string text = DecodeUnicode(Whole(), encoding);
+    pages_.reset();
+    decoded_ = std::move(text);
+  }
+  length_ = UpToZero(Whole()).size();
+}
+
+RawText LoadRaw(const std::string& path, Encoding encoding) {
+  const OpenFile opened = OpenRegularFile(path);
+  std::FILE* file = opened.file.get();
+  if (opened.size < port::kHugePageWorthy) {
+    std::string bytes = ReadRest(path, file, std::string(), opened.size);
+    return TooLargeAsFileError(path, [&] { return RawText(std::move(bytes), encoding); });
+  }
+  // A large file goes to pages of its own that the system hands out zeroed in
+  // huge steps, rather than to a string that would be zeroed again by hand.
+  return TooLargeAsFileError(path, [&] {
+    RawText::Pages pages(static_cast<char*>(port::AllocatePages(opened.size)),
+                         RawText::ReleasePages{opened.size});
+    const std::size_t filled = std::fread(pages.get(), 1, opened.size, file);
+    const int next = filled == opened.size ? std::fgetc(file) : EOF;
+    if (std::ferror(file)) throw FileError(path, SystemReason(errno));
+    if (next == EOF) return RawText(std::move(pages), filled, encoding);
+    // It grew while being read: the rest follows, as ReadBytes takes it.
+    std::string bytes(pages.get(), filled);
+    bytes += static_cast<char>(next);
+    pages.reset();
+    return RawText(ReadRest(path, file, std::move(bytes), 0), encoding);
+  });
 }
 
 }  // namespace textfile

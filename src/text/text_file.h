@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,8 +87,10 @@ Utf8Evidence WeighUtf8(std::string_view bytes);
 // A file's Text and what its encoding was chosen on.
 struct Decoded {
   std::string text;
-  // What Encoding::kAuto weighed to choose between UTF-8 and Windows-1251;
-  // all zero when a byte-order mark or a forced encoding decided.
+  // What Encoding::kAuto weighed to choose between UTF-8 and Windows-1251:
+  // WeighUtf8's counts when the text was read as UTF-8, else those of the
+  // part weighed before the choice was sure; all zero when a byte-order mark
+  // or a forced encoding decided.
   Utf8Evidence evidence;
 };
 
@@ -108,6 +111,46 @@ Decoded LoadDecoded(const std::string& path, Encoding encoding = Encoding::kAuto
 
 // LoadDecoded's text alone.
 std::string Load(const std::string& path, Encoding encoding = Encoding::kAuto);
+
+// A file's text for splitting into words straight from the file, with no
+// copy made to rewrite it: Decode's text except that its line breaks are left
+// as the file has them. Decode would make every CR and LF byte part of a CR
+// LF pair, so deleting every CR and LF byte of text() leaves what deleting
+// every pair of Decode's text leaves. A Windows-1251 file's text is its bytes
+// as read, in memory of their own that nothing zeroed or copied twice.
+class RawText {
+ public:
+  RawText() = default;
+  RawText(std::string bytes, Encoding encoding);
+
+  // Up to the first zero byte.
+  std::string_view text() const { return Whole().substr(0, length_); }
+  // What Encoding::kAuto weighed, as in Decoded.
+  const Utf8Evidence& evidence() const { return evidence_; }
+
+ private:
+  friend RawText LoadRaw(const std::string& path, Encoding encoding);
+  struct ReleasePages {
+    std::size_t bytes;
+    void operator()(char* pages) const;
+  };
+  using Pages = std::unique_ptr<char[], ReleasePages>;
+
+  RawText(Pages pages, std::size_t size, Encoding encoding);
+  void Decide(Encoding encoding);
+  std::string_view Whole() const {
+    return pages_ ? std::string_view(pages_.get(), pages_size_) : std::string_view(decoded_);
+  }
+
+  Pages pages_;  // a large file's bytes as read, while they are the text
+  std::size_t pages_size_ = 0;
+  std::string decoded_;  // the text otherwise: a small file's bytes or a Unicode file's text
+  std::size_t length_ = 0;
+  Utf8Evidence evidence_;
+};
+
+// Reads a file as LoadDecoded does, for RawText.
+RawText LoadRaw(const std::string& path, Encoding encoding = Encoding::kAuto);
 
 }  // namespace textfile
 

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+
+#include "text/text_file.h"
 
 namespace {
 
 using udShingles::CountFoundShingles;
+using udShingles::LineBreaks;
 using udShingles::WordFilters;
+using udShingles::WordSource;
 
 std::string Repeat(const std::string& piece, int times) {
   std::string text;
@@ -33,9 +38,56 @@ TEST(ShingleMatcherTest, CountsRepeatedAndPeriodicWindowsExactly) {
       {"a b c d e f g h", "e f g h a b c d y", 3, 5, 3},
   };
   for (const Case& c : cases) {
-    const auto count = CountFoundShingles(c.left, c.right, keep_words, c.length);
-    EXPECT_EQ(count.left_shingles, c.shingles) << c.left << " | " << c.right;
-    EXPECT_EQ(count.found, c.found) << c.left << " | " << c.right;
+    for (bool two_threads : {false, true}) {
+      const auto count =
+          CountFoundShingles(WordSource{c.left}, WordSource{c.right}, keep_words, c.length,
+                             two_threads);
+      EXPECT_EQ(count.left_shingles, c.shingles) << c.left << " | " << c.right << two_threads;
+      EXPECT_EQ(count.found, c.found) << c.left << " | " << c.right << two_threads;
+    }
+  }
+}
+
+// Whether the two sources split into the same words: with a shingle longer
+// than both lists, each list is one whole-list shingle, found only in an
+// equal list.
+bool SameWords(WordSource a, WordSource b) {
+  return CountFoundShingles(a, b, WordFilters{false, false},
+                            std::numeric_limits<std::int32_t>::max(), false)
+             .found == 1;
+}
+
+TEST(ShingleMatcherTest, SameWordsTellsWordListsApart) {
+  EXPECT_TRUE(SameWords({"a b,c"}, {"A  B c"}));
+  EXPECT_FALSE(SameWords({"a b c"}, {"a b"}));
+  EXPECT_FALSE(SameWords({"a b c"}, {"a c b"}));
+  EXPECT_FALSE(SameWords({"a\r\nb"}, {"a b"}));
+  EXPECT_TRUE(SameWords({"a\r\nb"}, {"ab"}));
+}
+
+// The tool splits a file's raw text with every CR and LF deleted; the window
+// splits the loaded text with its CR LF pairs deleted. Both must give the same
+// words, whatever the encoding, line breaks, zero bytes and damage.
+TEST(ShingleMatcherTest, RawTextOfAFileSplitsIntoTheWordsOfItsLoadedText) {
+  using textfile::Encoding;
+  const std::string cases[] = {
+      "", "\r\n\r", "a\rb\nc\r\nd\n\re\r\r\nf\n\ng",
+      "\xCC\xE0\xEC\xE0\r\n\xEC\xFB\xEB\xE0 \xF0\xE0\xEC\xF3",  // Мама\r\nмыла раму
+      "\xD0\x9C\xD0\xB0\n\xD0\xBC\xD0\xB0 \xD1\x80\xD0\xB0\r\xD0\xBC\xD1\x83",  // UTF-8
+      "\xEF\xBB\xBF\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0\r\n\r",  // UTF-8 with a mark
+      "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0 \xD0\xB2\xD0\xB5\xD1\x81\xFF\n\xD0",  // damaged
+      std::string("\xFF\xFE\x1C\x04\r\0\n\0\x30\x04 \0\x31\x04", 14),  // UTF-16LE
+      std::string("\xFE\xFF\x04\x1C\0\r\x04\x30\0\n\0\n\x04", 13),  // UTF-16BE, odd
+      std::string("ab\r\0\ncd", 7), std::string("\0ab", 3),
+      std::string("\xD0\x9C\xD0\xB0\r\0\n\xD0\xBC", 9),
+  };
+  for (const std::string& bytes : cases) {
+    for (Encoding encoding : {Encoding::kAuto, Encoding::kUtf8, Encoding::kCp1251}) {
+      const textfile::RawText raw(bytes, encoding);
+      const std::string loaded = textfile::DecodeBytes(bytes, encoding);
+      EXPECT_TRUE(SameWords({raw.text(), LineBreaks::kDeleteAll}, {loaded}))
+          << testing::PrintToString(bytes) << static_cast<int>(encoding);
+    }
   }
 }
 
