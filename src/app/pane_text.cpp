@@ -77,8 +77,9 @@ int PanePositions::Position(std::size_t offset) const {
 }
 
 PaneContents ReadPane(const QPlainTextEdit& pane) {
-  const QString raw = pane.document()->toRawText();
-  return {TextFromRaw(raw), PanePositions(raw)};
+  QString raw = pane.document()->toRawText();
+  PanePositions positions(raw);
+  return {TextFromRaw(std::move(raw)), std::move(positions)};
 }
 
 QString PaneString(const QPlainTextEdit& pane) {
