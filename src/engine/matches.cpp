@@ -303,9 +303,41 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
   return matches;
 }
 
-Text ConvertHtml(const Text& text, const HtmlConverter* html) {
+// The source position of the character at `at` of a converted text: where
+// it begins, or with `end`, where it ends. A character that no run covers
+// takes the end of the run before it.
+std::size_t SourceOf(const SourceMap& map, std::size_t at, bool end) {
+  const auto next = std::upper_bound(map.begin(), map.end(), at,
+                                     [](std::size_t a, const SourceRun& r) { return a < r.text_begin; });
+  if (next == map.begin()) return 0;
+  const SourceRun& run = *(next - 1);
+  const std::size_t source_end = std::size_t{run.source_begin} + run.source_length;
+  if (at >= std::size_t{run.text_begin} + run.text_length) return source_end;
+  if (run.text_length == run.source_length) return run.source_begin + (at - run.text_begin) + end;
+  return end ? source_end : run.source_begin;
+}
+
+// The stretch of the source that the characters of `span` came from.
+SourceSpan ToSource(const SourceMap& map, SourceSpan span) {
+  if (span.begin == span.end) return {0, 0};
+  const std::size_t first_begin = SourceOf(map, span.begin, false);
+  const std::size_t last_begin = SourceOf(map, span.end - 1, false);
+  // The parser may move text (out of a table, say), so the last word can
+  // come from before the first.
+  return {std::min(first_begin, last_begin),
+          std::max(SourceOf(map, span.begin, true), SourceOf(map, span.end - 1, true))};
+}
+
+void ToSource(const SourceMap& own, const SourceMap& other, std::vector<Passage>& passages) {
+  for (Passage& passage : passages) {
+    passage.span = ToSource(own, passage.span);
+    passage.counterpart = ToSource(other, passage.counterpart);
+  }
+}
+
+Text ConvertHtml(const Text& text, const HtmlConverter* html, SourceMap& map) {
   if (html == nullptr) throw std::runtime_error("HTML stripping is not available");
-  return html->HtmlToText(text);
+  return html->HtmlToTextWithSources(text, map);
 }
 
 }  // namespace
@@ -314,9 +346,13 @@ Matches FindMatches(const Text& left, const Text& right, const CompareOptions& o
                     const HtmlConverter* html) {
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
   if (!options.drop_html) return MatchTexts(left, right, filters, options.shingle_length);
-  const Text left_text = ConvertHtml(left, html);  // the left text first
-  const Text right_text = ConvertHtml(right, html);
-  return MatchTexts(left_text, right_text, filters, options.shingle_length);
+  SourceMap left_map, right_map;
+  const Text left_text = ConvertHtml(left, html, left_map);  // the left text first
+  const Text right_text = ConvertHtml(right, html, right_map);
+  Matches matches = MatchTexts(left_text, right_text, filters, options.shingle_length);
+  ToSource(left_map, right_map, matches.left_passages);
+  ToSource(right_map, left_map, matches.right_passages);
+  return matches;
 }
 
 }  // namespace udShingles

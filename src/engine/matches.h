@@ -11,7 +11,9 @@
 // consecutive matched words.
 //
 // Positions are character offsets into the texts as given (Windows-1251, one
-// character a byte) or, with the HTML step, into the HTML sources. A passage
+// character a byte) or, with the HTML step, into the HTML sources, as the
+// converter's source map tells (one that gives no map puts every passage at
+// the empty span at 0). A passage
 // runs from the first character of its first word to the last character of
 // its last word, so stems mark their whole word, dropped stop words and
 // punctuation inside a run lie inside it, and a word joined across a line

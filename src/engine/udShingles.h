@@ -88,6 +88,23 @@ void BuildShingles(const WordList& words, WordList& shingles,
 // The number of entries of `a` that have an equal entry in `b`.
 std::size_t CountCommonShingles(const WordList& a, const WordList& b);
 
+// A run of a converted text and the stretch of its source it came from. A
+// run copied character for character has as many characters as its stretch,
+// and its k-th character lies at source_begin + k; any other run (a
+// character reference, say) stands for its whole stretch. Characters that
+// the conversion made up (spaces, line breaks, TABs) lie in no run.
+struct SourceRun {
+  std::uint32_t text_begin = 0;
+  std::uint32_t text_length = 0;
+  std::uint32_t source_begin = 0;
+  std::uint32_t source_length = 0;
+  bool operator==(const SourceRun&) const = default;
+};
+
+// Where the characters of a converted text came from: its runs in the order
+// of the text, none overlapping.
+using SourceMap = std::vector<SourceRun>;
+
 // Converts a Text holding HTML to the plain text that a browser shows of its
 // body. Implementations may throw an error whose what() is the message users
 // read; CompareTexts passes it on.
@@ -95,6 +112,12 @@ class HtmlConverter {
  public:
   virtual ~HtmlConverter() = default;
   virtual Text HtmlToText(const Text& html) const = 0;
+  // HtmlToText, and in `map` where the text came from in `html`. A converter
+  // that cannot tell leaves `map` empty.
+  virtual Text HtmlToTextWithSources(const Text& html, SourceMap& map) const {
+    map.clear();
+    return HtmlToText(html);
+  }
 };
 
 // The options of one comparison, with the window's defaults.

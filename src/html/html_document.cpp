@@ -120,10 +120,12 @@ HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
 HtmlDocument::~HtmlDocument() = default;
 
-HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits) {
+HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
+                       std::vector<KeptRun>* kept_runs) {
   if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLarge);
   try {
-    auto source = std::make_unique<const std::string>(LimitNesting(std::move(utf8), limits.nesting));
+    auto source = std::make_unique<const std::string>(
+        LimitNesting(std::move(utf8), limits.nesting, kept_runs));
     auto arena = std::make_unique<Arena>(limits.max_memory_bytes);
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::Allocate;

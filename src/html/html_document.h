@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gumbo.h>
 
@@ -43,9 +45,13 @@ class HtmlDocument {
 
   // The document's body element, or null when it has none (a frameset).
   const GumboNode* body() const { return body_; }
+  // The buffer the tree was parsed from (the source after the nesting guard),
+  // into which the tree's source positions point.
+  std::string_view source() const { return *source_; }
 
  private:
-  friend HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits);
+  friend HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
+                                std::vector<KeptRun>* kept_runs);
   HtmlDocument(std::unique_ptr<const std::string> source, std::unique_ptr<Arena> arena,
                const GumboOutput* output);
 
@@ -56,9 +62,11 @@ class HtmlDocument {
   const GumboNode* body_ = nullptr;
 };
 
-// Parses a UTF-8 source as a full document.
+// Parses a UTF-8 source as a full document. With `kept_runs`, also gives the
+// runs of the parsed buffer that the nesting guard copied from `utf8`.
 // Throws HtmlError when the source or its tree exceeds `limits`.
-HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits = {});
+HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits = {},
+                       std::vector<KeptRun>* kept_runs = nullptr);
 
 // Parses a Text (Windows-1251) as a full document, as ParseHtml does.
 HtmlDocument LoadHtmlDocument(const Text& source);

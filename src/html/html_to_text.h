@@ -34,6 +34,12 @@ inline constexpr char kCannotRemoveHtml[] = "This build cannot remove HTML; use 
 // without a body (a frameset) gives the empty Text.
 Text HtmlToText(const Text& source);
 
+// HtmlToText, and in `map` where each run of the text came from in `source`:
+// the text of a character reference stands for the whole reference, and a
+// passage of the text may cover markup of the source.
+// REQUIRES: source.size() < 2^32 (the parser refuses far less).
+Text HtmlToTextWithSources(const Text& source, udShingles::SourceMap& map);
+
 // The same conversion for a UTF-8 source, giving UTF-8 (no code-page step).
 std::string HtmlToUtf8Text(std::string utf8_source);
 
@@ -41,6 +47,9 @@ std::string HtmlToUtf8Text(std::string utf8_source);
 class GumboHtmlConverter final : public udShingles::HtmlConverter {
  public:
   Text HtmlToText(const Text& source) const override { return html::HtmlToText(source); }
+  Text HtmlToTextWithSources(const Text& source, udShingles::SourceMap& map) const override {
+    return html::HtmlToTextWithSources(source, map);
+  }
 };
 
 }  // namespace html

@@ -46,6 +46,7 @@ class TextBuilder {
     line_start_ = true;
   }
   void DropSpace() { space_pending_ = false; }
+  std::size_t size() const { return out_.size(); }
   std::string Finish() { return std::move(out_); }
 
  private:
@@ -233,6 +234,9 @@ ChildFilter FilterFor(const GumboNode* node) {
 
 class InnerTextWalker {
  public:
+  InnerTextWalker(std::string_view source, TextOrigins* origins)
+      : source_(source), origins_(origins) {}
+
   std::string Walk(const GumboNode* body) {
     PushChildren(body);
     while (!stack_.empty()) {
@@ -285,7 +289,7 @@ class InnerTextWalker {
       case GUMBO_NODE_TEXT:
       case GUMBO_NODE_CDATA:
       case GUMBO_NODE_WHITESPACE:
-        AddText(node->v.text.text);
+        AddText(node->v.text);
         return;
       case GUMBO_NODE_ELEMENT:
         if (!IsHidden(node)) EnterElement(node);
@@ -328,8 +332,13 @@ class InnerTextWalker {
     }
   }
 
-  void AddText(const char* text) {
-    std::string_view rest(text);
+  void AddText(const GumboText& node) {
+    std::string_view rest(node.text);
+    if (origins_ != nullptr) {
+      node_text_ = node.text;
+      node_source_at_ = static_cast<std::size_t>(node.original_text.data - source_.data());
+      alignment_ = AlignDecodedText({node.original_text.data, node.original_text.length}, rest);
+    }
     if (preformatted_depth_ > 0) {
       AddPreformattedText(rest);
     } else {
@@ -349,8 +358,18 @@ class InnerTextWalker {
   std::size_t EmitRun(std::string_view text, IsSpecial is_special) {
     std::size_t end = 0;
     while (end < text.size() && !is_special(text, end)) ++end;
-    if (end > 0) builder_.Content(text.substr(0, end));
+    if (end > 0) {
+      builder_.Content(text.substr(0, end));
+      RecordOrigin(text.substr(0, end));
+    }
     return end;
+  }
+
+  // Notes where the run just written came from.
+  void RecordOrigin(std::string_view run) {
+    if (origins_ == nullptr) return;
+    AddOrigins(alignment_, static_cast<std::size_t>(run.data() - node_text_), run.size(),
+               builder_.size() - run.size(), node_source_at_, *origins_);
   }
 
   void AddNormalText(std::string_view text) {
@@ -393,13 +412,21 @@ class InnerTextWalker {
   std::vector<Step> stack_;
   TextBuilder builder_;
   int preformatted_depth_ = 0;
+
+  const std::string_view source_;
+  TextOrigins* const origins_;
+  // The text node being walked, when origins are asked for.
+  const char* node_text_ = nullptr;
+  std::size_t node_source_at_ = 0;
+  TextOrigins alignment_;
 };
 
 }  // namespace
 
-std::string InnerText(const GumboNode* body) {
+std::string InnerText(const GumboNode* body, std::string_view source, TextOrigins* origins) {
+  if (origins != nullptr) origins->clear();
   if (body == nullptr) return {};
-  return InnerTextWalker().Walk(body);
+  return InnerTextWalker(source, origins).Walk(body);
 }
 
 }  // namespace html

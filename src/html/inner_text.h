@@ -15,14 +15,20 @@
 #define VARNOLT_HTML_INNER_TEXT_H_
 
 #include <string>
+#include <string_view>
 
 #include <gumbo.h>
+
+#include "html/text_origins.h"
 
 namespace html {
 
 // Returns the inner text of the children of `body` (the body's own box adds no
-// line breaks). A null `body` gives the empty string.
-std::string InnerText(const GumboNode* body);
+// line breaks). A null `body` gives the empty string. With `origins`, also
+// gives where each run of text came from in `source`, the buffer the tree was
+// parsed from.
+std::string InnerText(const GumboNode* body, std::string_view source = {},
+                      TextOrigins* origins = nullptr);
 
 }  // namespace html
 

@@ -167,8 +167,9 @@ struct Entry {
 
 class NestingGuard {
  public:
-  NestingGuard(std::string_view source, const NestingLimits& limits)
-      : in_(source), limits_(limits) {}
+  NestingGuard(std::string_view source, const NestingLimits& limits,
+               std::vector<KeptRun>* kept_runs)
+      : in_(source), limits_(limits), kept_runs_(kept_runs) {}
 
   // The source with tags removed, or nothing when no tag had to go.
   std::optional<std::string> Run() {
@@ -178,7 +179,7 @@ class NestingGuard {
       text_from_ = pos = AtLessThan(pos);
     }
     if (!changed_) return std::nullopt;
-    out_.append(in_.substr(kept_from_));
+    KeepUpTo(in_.size());
     return std::move(out_);
   }
 
@@ -267,7 +268,7 @@ class NestingGuard {
   // Puts `replacement` in place of the source from `begin` to `end`, with an
   // empty comment on either side where the bytes around would join.
   void Rewrite(std::size_t begin, std::size_t end, std::string_view replacement) {
-    out_.append(in_.substr(kept_from_, begin - kept_from_));
+    KeepUpTo(begin);
     if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
     out_.append(replacement);
     if (EndsInsideUtf8Sequence()) out_ += kSeparator;
@@ -1126,7 +1127,7 @@ class NestingGuard {
   // it as the whole source would (a removed table makes it ignore a row that
   // would close an svg).
   void WriteEndTag(const Entry& entry) {
-    out_.append(in_.substr(kept_from_, current_tag_ - kept_from_));
+    KeepUpTo(current_tag_);
     kept_from_ = current_tag_;
     changed_ = true;
     if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
@@ -1143,10 +1144,18 @@ class NestingGuard {
   Positions& ByName(GumboTag name) { return by_name_[name]; }
 
   void Remove(const Tag& tag) {
-    out_.append(in_.substr(kept_from_, tag.begin - kept_from_));
+    KeepUpTo(tag.begin);
     kept_from_ = tag.finish;
     changed_ = true;
     if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+  }
+
+  // Copies the source from kept_from_ up to `end` into the result.
+  void KeepUpTo(std::size_t end) {
+    if (kept_runs_ != nullptr && end > kept_from_) {
+      kept_runs_->push_back({out_.size(), kept_from_, end - kept_from_});
+    }
+    out_.append(in_.substr(kept_from_, end - kept_from_));
   }
 
   // Whether the kept text ends inside a multi-byte UTF-8 sequence, which
@@ -1177,6 +1186,7 @@ class NestingGuard {
 
   const std::string_view in_;
   const NestingLimits limits_;
+  std::vector<KeptRun>* const kept_runs_;
   std::string out_;
   std::size_t kept_from_ = 0;  // the source from here on is not yet in out_
   bool changed_ = false;
@@ -1209,9 +1219,16 @@ class NestingGuard {
 
 }  // namespace
 
-std::string LimitNesting(std::string source, const NestingLimits& limits) {
-  std::optional<std::string> limited = NestingGuard(source, limits).Run();
-  return limited ? std::move(*limited) : std::move(source);
+std::string LimitNesting(std::string source, const NestingLimits& limits,
+                         std::vector<KeptRun>* kept_runs) {
+  if (kept_runs != nullptr) kept_runs->clear();
+  std::optional<std::string> limited = NestingGuard(source, limits, kept_runs).Run();
+  if (limited) return std::move(*limited);
+  if (kept_runs != nullptr) {
+    kept_runs->clear();
+    if (!source.empty()) kept_runs->push_back({0, 0, source.size()});
+  }
+  return source;
 }
 
 }  // namespace html

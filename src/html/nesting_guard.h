@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace html {
 
@@ -45,10 +46,20 @@ struct NestingLimits {
   std::size_t max_formatting = 4;
 };
 
+// A run of the guard's result copied unchanged from its source.
+struct KeptRun {
+  std::size_t result_begin;
+  std::size_t source_begin;
+  std::size_t length;
+};
+
 // Returns `source` without the tags that would open elements past `limits`
 // and without the attributes the text never reads (`source` itself when
-// nothing has to go).
-std::string LimitNesting(std::string source, const NestingLimits& limits = {});
+// nothing has to go). With `kept_runs`, also gives the runs of the result
+// copied from the source, in order; the rest of the result was written by the
+// guard in place of what it removed.
+std::string LimitNesting(std::string source, const NestingLimits& limits = {},
+                         std::vector<KeptRun>* kept_runs = nullptr);
 
 }  // namespace html
 

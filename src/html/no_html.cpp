@@ -8,4 +8,8 @@ std::string HtmlToUtf8Text(std::string) { throw HtmlError(kCannotRemoveHtml); }
 
 Text HtmlToText(const Text&) { throw HtmlError(kCannotRemoveHtml); }
 
+Text HtmlToTextWithSources(const Text&, udShingles::SourceMap&) {
+  throw HtmlError(kCannotRemoveHtml);
+}
+
 }  // namespace html

@@ -29,17 +29,29 @@ bool IsPlainText(std::string_view source) {
   return true;
 }
 
-std::string PlainInnerText(std::string_view source) {
+std::string PlainInnerText(std::string_view source, udShingles::SourceMap* map) {
   std::string text;
   text.reserve(source.size());
+  if (map != nullptr) map->clear();
   bool space_pending = false;
-  for (char c : source) {
+  bool in_run = false;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
     if (KindOf(c) == ByteKind::kSpace) {
       space_pending = !text.empty();
+      in_run = false;
       continue;
     }
     if (space_pending) text.push_back(' ');
     space_pending = false;
+    if (map != nullptr) {
+      if (!in_run) {
+        map->push_back({static_cast<std::uint32_t>(text.size()), 0, static_cast<std::uint32_t>(i), 0});
+      }
+      ++map->back().text_length;
+      ++map->back().source_length;
+    }
+    in_run = true;
     text.push_back(c == kNoBreakSpace ? ' ' : c);
   }
   return text;

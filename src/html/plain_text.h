@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/udShingles.h"
+
 namespace html {
 
 // True when the parser would read `source` as text and nothing else: it has
@@ -21,8 +23,10 @@ bool IsPlainText(std::string_view source);
 
 // The inner text of a plain-text source: every run of SPACE, TAB, LF, FF and
 // CR is one space, dropped at both ends; a no-break space is kept as a space.
+// With `map`, also gives where the text came from: every run between spaces
+// is a copy of the source.
 // REQUIRES: IsPlainText(source).
-std::string PlainInnerText(std::string_view source);
+std::string PlainInnerText(std::string_view source, udShingles::SourceMap* map = nullptr);
 
 }  // namespace html
 

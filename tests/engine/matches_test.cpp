@@ -8,35 +8,12 @@
 #include <vector>
 
 #include "support/cp1251_literals.h"
+#include "support/marked_spans.h"
 #include "text/cp1251.h"
 
 namespace {
 
 using namespace udShingles;
-
-// `text` (Windows-1251) as UTF-8 with [ and ] around each span.
-std::string Marked(const Text& text, const std::vector<SourceSpan>& spans) {
-  Text marked;
-  std::size_t at = 0;
-  for (const SourceSpan& span : spans) {
-    marked += text.substr(at, span.begin - at) + "[" + text.substr(span.begin, span.end - span.begin) + "]";
-    at = span.end;
-  }
-  return cp1251::ToUtf8(marked + text.substr(at));
-}
-
-std::vector<SourceSpan> SpansOf(const std::vector<Passage>& passages) {
-  std::vector<SourceSpan> spans;
-  for (const Passage& passage : passages) spans.push_back(passage.span);
-  return spans;
-}
-
-// Each passage's counterpart, marked in the other text.
-std::vector<std::string> CounterpartsOf(const std::vector<Passage>& passages, const Text& other) {
-  std::vector<std::string> marked;
-  for (const Passage& passage : passages) marked.push_back(Marked(other, {passage.counterpart}));
-  return marked;
-}
 
 CompareOptions PlainOptions(std::int32_t shingle_length, bool drop_stop_words = false,
                             bool truncate_words = false) {
