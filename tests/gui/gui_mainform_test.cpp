@@ -32,7 +32,8 @@ QString Finished(int percent, int shingle_length) {
       .arg(shingle_length);
 }
 
-// The HTML step as a scripted converter: hands the text back, or fails.
+// The HTML step as a scripted converter: hands the text back, each character
+// from where it stood, or fails.
 class ScriptedHtml final : public udShingles::HtmlConverter {
  public:
   udShingles::Text HtmlToText(const udShingles::Text& html) const override {
@@ -41,6 +42,12 @@ class ScriptedHtml final : public udShingles::HtmlConverter {
     if (fail) throw html::HtmlError("Не удалось разобрать HTML");
     if (out_of_memory) throw std::bad_alloc();
     return html;
+  }
+  udShingles::Text HtmlToTextWithSources(const udShingles::Text& html,
+                                         udShingles::SourceMap& map) const override {
+    const auto length = static_cast<std::uint32_t>(html.size());
+    map = {{0, length, 0, length}};
+    return HtmlToText(html);
   }
   bool fail = false;
   bool out_of_memory = false;
