@@ -86,7 +86,8 @@ void PassageMarks::Flash(PaneSpan span) {
   QTextCursor caret(pane_->document());
   caret.setPosition(span.begin);
   pane_->setTextCursor(caret);
-  pane_->centerCursor();
+  pane_->centerCursor();  // only up or down
+  pane_->ensureCursorVisible();
   flashed_ = span;
   flash_end_.start();
   MarkShownPart();

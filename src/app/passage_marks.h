@@ -67,7 +67,8 @@ class PassageMarks : public QObject {
   const PanePassage* Previous(int position) const;
 
   // Puts the caret at the start of `span`, scrolls it into the middle of the
-  // pane and marks it strongly for kCounterpartMilliseconds.
+  // pane (and sideways into view) and marks it strongly for
+  // kCounterpartMilliseconds.
   void Flash(PaneSpan span);
 
  private:

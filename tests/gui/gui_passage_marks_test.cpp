@@ -190,6 +190,13 @@ class PassageMarksTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(MarkedSpans(*pane_, app::kCounterpartColor).empty(),
                              2 * app::kCounterpartMilliseconds);
     QVERIFY(!MarkedSpans(*pane_, app::kPassageColor).empty());
+
+    // Far along a line wider than the pane, too.
+    Fill(QString::fromUtf8("слово ").repeated(20'000));
+    const PaneSpan along{60'000, 60'005};
+    marks_->Show({{along, {}}});
+    marks_->Flash(along);
+    QVERIFY(Within(along, Shown(*pane_)));
   }
 };
 
