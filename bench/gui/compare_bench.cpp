@@ -242,7 +242,8 @@ void MarkingPassages(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     const app::PaneContents left = app::ReadPane(left_pane);
     const app::PaneContents right = app::ReadPane(right_pane);
-    const udShingles::Matches matches = udShingles::FindMatches(left.text, right.text, options, &html);
+    const udShingles::Matches matches =
+        udShingles::FindMatches(left.text, right.text, options, &html);
     const auto compared = std::chrono::steady_clock::now();
     left_marks.Show(app::ToPanePassages(matches.left_passages, left.positions, right.positions));
     right_marks.Show(app::ToPanePassages(matches.right_passages, right.positions, left.positions));

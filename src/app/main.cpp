@@ -176,8 +176,9 @@ void Tmainform::ConnectPassages() {
     connect(pane, &app::Pane::clickedAt, this,
             [this, pane](int position) { ShowCounterpart(pane, position); });
     for (const bool forward : {true, false}) {
-      auto* step = new QShortcut(forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3),
-                                 pane, nullptr, nullptr, Qt::WidgetShortcut);
+      const QKeySequence keys =
+          forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3);
+      auto* step = new QShortcut(keys, pane, nullptr, nullptr, Qt::WidgetShortcut);
       connect(step, &QShortcut::activated, this,
               [this, pane, forward] { StepToPassage(pane, forward); });
     }

@@ -490,7 +490,8 @@ class MainFormTest : public QObject {
     const QString left = QString::fromUtf8("каппа лямбда.\nальфа бета,\nгамма дельта. мю ню кси");
     const QString right = QString::fromUtf8("омикрон пи альфа бета гамма дельта ро сигма тау");
     QCOMPARE(Compare(left, right), Finished(33, 3));
-    const QPair<int, int> left_span{SpanOf(f.Memo1, "альфа").first, SpanOf(f.Memo1, "дельта").second};
+    const QPair<int, int> left_span{SpanOf(f.Memo1, "альфа").first,
+                                    SpanOf(f.Memo1, "дельта").second};
     QCOMPARE(Marked(f.Memo1), Spans{left_span});
     QCOMPARE(Marked(f.Memo2), Spans{SpanOf(f.Memo2, "альфа бета гамма дельта")});
     QVERIFY(Marked(f.Memo1, app::kCounterpartColor).isEmpty());
