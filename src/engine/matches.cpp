@@ -1,14 +1,21 @@
 #include "engine/matches.h"
 
 #include <algorithm>
-#include <bit>
+#include <array>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "engine/percent.h"
 #include "engine/shingle_matcher.h"
+#include "port/port.h"
 #include "text/cp1251.h"
 
 namespace udShingles {
@@ -18,127 +25,361 @@ using WordId = std::uint32_t;
 using WordIds = std::vector<WordId>;
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
+// For each byte: its lowercase form when it is a word character, else 0.
+const std::array<unsigned char, 256>& LetterTable() {
+  static const std::array<unsigned char, 256> table = [] {
+    std::array<unsigned char, 256> result{};
+    for (int byte = 0; byte < 256; ++byte) {
+      if (IsWordChar(static_cast<char>(byte))) result[byte] = cp1251::ToLower(static_cast<unsigned char>(byte));
+    }
+    return result;
+  }();
+  return table;
+}
+
 // Visits the words of `text` that the comparison keeps, in order, as
-// on_word(begin, end, letters): the characters [begin, end) of `text` that the
-// word was read from (CR LF pairs inside it included) and its letters,
-// lowercased and filtered as CountFoundShingles reads them.
+// on_word(begin, letters): where the word starts in `text` and its letters,
+// lowercased and filtered as CountFoundShingles reads them (a CR LF pair is
+// deleted, so the words around it join).
 template <typename OnWord>
 void ForEachWord(std::string_view text, const WordFilters& filters, OnWord on_word) {
-  std::string word;
+  const auto& letters = LetterTable();
+  std::string word(64, '\0');
+  std::size_t length = 0;
   std::size_t begin = 0;
-  std::size_t end = 0;
   const auto finish_word = [&] {
-    if (!(filters.drop_stop_words && IsStopWord(word))) {
-      const std::size_t kept = filters.truncate_words ? TruncatedLength(word.size()) : word.size();
-      on_word(begin, end, std::string_view(word).substr(0, kept));
-    }
-    word.clear();
+    const std::string_view whole(word.data(), length);
+    length = 0;
+    if (filters.drop_stop_words && IsStopWord(whole)) return;
+    on_word(begin, whole.substr(0, filters.truncate_words ? TruncatedLength(whole.size()) : whole.size()));
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (IsWordChar(c)) {
-      if (word.empty()) begin = i;
-      word.push_back(static_cast<char>(cp1251::ToLower(static_cast<unsigned char>(c))));
-      end = i + 1;
-    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;  // a deleted CR LF pair: the words around it join
-    } else if (!word.empty()) {
+    const unsigned char letter = letters[static_cast<unsigned char>(text[i])];
+    if (letter != 0) {
+      if (length == 0) begin = i;
+      if (length == word.size()) word.resize(2 * length);
+      word[length++] = static_cast<char>(letter);
+    } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      ++i;
+    } else if (length != 0) {
       finish_word();
     }
   }
-  if (!word.empty()) finish_word();
+  if (length != 0) finish_word();
 }
 
-// Gives every distinct word an id shared by both texts.
+// One past the last letter of the word that starts at `begin`.
+std::size_t WordEnd(std::string_view text, std::size_t begin) {
+  const auto& letters = LetterTable();
+  std::size_t end = begin;
+  for (std::size_t i = begin; i < text.size();) {
+    if (letters[static_cast<unsigned char>(text[i])] != 0) {
+      end = ++i;
+    } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return end;
+}
+
+// Spreads every bit of `x` over both halves of the result.
+std::uint64_t Mix(std::uint64_t x) {
+  const std::uint64_t product = (x ^ (x >> 32)) * 0xD6E8FEB86659FD93ULL;
+  return product ^ (product >> 29);
+}
+
+// Gives every distinct word an id shared by both texts. A word of up to 8
+// letters, which is most words and every stem, is keyed by its letters packed
+// into one integer (no letter is 0), so finding it compares no bytes.
 class WordInterner {
  public:
   WordId Intern(std::string_view word) {
-    const auto [entry, added] = ids_.try_emplace(std::string(word), static_cast<WordId>(ids_.size()));
-    return entry->second;
+    return word.size() <= 8 ? InternPacked(Pack(word)) : InternLong(word);
+  }
+
+  std::size_t size() const { return next_id_; }
+
+  // Calls visit(id, word) for every word interned.
+  template <typename Visit>
+  void ForEachWord(Visit visit) const {
+    for (const PackedSlot& slot : packed_) {
+      if (slot.key == 0) continue;
+      char letters[8];
+      std::memcpy(letters, &slot.key, 8);
+      visit(slot.id, std::string_view(letters, 8).substr(0, std::string_view(letters, 8).find('\0')));
+    }
+    for (const LongSlot& slot : long_) {
+      if (slot.length != 0) visit(slot.id, std::string_view(letters_).substr(slot.offset, slot.length));
+    }
   }
 
  private:
-  std::unordered_map<std::string, WordId> ids_;
+  static std::uint64_t Pack(std::string_view word) {
+    std::uint64_t key = 0;
+    std::memcpy(&key, word.data(), word.size());
+    return key;
+  }
+
+  static std::uint64_t Hash(std::string_view word) {
+    std::uint64_t hash = word.size();
+    for (std::size_t i = 0; i < word.size(); i += 8) {
+      hash = Mix(hash ^ Pack(word.substr(i, 8)));
+    }
+    return hash;
+  }
+
+  struct PackedSlot {
+    std::uint64_t key = 0;  // 0 marks a free slot
+    WordId id = 0;
+  };
+
+  WordId InternPacked(std::uint64_t key) {
+    if ((packed_count_ + 1) * 2 > packed_.size()) {
+      Rehash(packed_, [](const PackedSlot& slot) { return slot.key == 0; },
+             [](const PackedSlot& slot) { return Mix(slot.key); });
+    }
+    const std::size_t mask = packed_.size() - 1;
+    for (std::size_t slot = Mix(key) & mask;; slot = (slot + 1) & mask) {
+      PackedSlot& entry = packed_[slot];
+      if (entry.key == key) return entry.id;
+      if (entry.key == 0) {
+        entry = {key, next_id_++};
+        ++packed_count_;
+        return entry.id;
+      }
+    }
+  }
+
+  struct LongSlot {
+    std::uint64_t hash = 0;
+    std::size_t offset = 0;  // of the letters in letters_
+    std::size_t length = 0;  // 0 marks a free slot
+    WordId id = 0;
+  };
+
+  WordId InternLong(std::string_view word) {
+    if ((long_count_ + 1) * 2 > long_.size()) {
+      Rehash(long_, [](const LongSlot& slot) { return slot.length == 0; },
+             [](const LongSlot& slot) { return slot.hash; });
+    }
+    const std::uint64_t hash = Hash(word);
+    const std::size_t mask = long_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      LongSlot& entry = long_[slot];
+      if (entry.length == 0) {
+        entry = {hash, letters_.size(), word.size(), next_id_++};
+        letters_.append(word);
+        ++long_count_;
+        return entry.id;
+      }
+      if (entry.hash == hash && std::string_view(letters_).substr(entry.offset, entry.length) == word) {
+        return entry.id;
+      }
+    }
+  }
+
+  // Doubles a table (at least 64 slots), placing each taken slot anew.
+  template <typename Slot, typename IsFree, typename HashOf>
+  static void Rehash(std::vector<Slot>& table, IsFree is_free, HashOf hash_of) {
+    std::vector<Slot> grown(std::max<std::size_t>(64, 2 * table.size()));
+    const std::size_t mask = grown.size() - 1;
+    for (const Slot& slot : table) {
+      if (is_free(slot)) continue;
+      std::size_t at = hash_of(slot) & mask;
+      while (!is_free(grown[at])) at = (at + 1) & mask;
+      grown[at] = slot;
+    }
+    table = std::move(grown);
+  }
+
+  WordId next_id_ = 0;
+  std::vector<PackedSlot> packed_;
+  std::size_t packed_count_ = 0;
+  std::vector<LongSlot> long_;
+  std::size_t long_count_ = 0;
+  std::string letters_;  // every distinct long word, back to back
 };
 
-WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterner& interner) {
+// The words of one text: their ids and where each starts.
+struct SideWords {
   WordIds ids;
-  ForEachWord(text, filters, [&](std::size_t, std::size_t, std::string_view letters) {
-    ids.push_back(interner.Intern(letters));
+  std::vector<std::uint32_t> begins;
+};
+
+SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInterner& interner) {
+  SideWords words;
+  // The most words a text can hold costs address space only; the pages are
+  // touched as words arrive.
+  words.ids.reserve(text.size() / 2 + 1);
+  words.begins.reserve(text.size() / 2 + 1);
+  port::AdviseHugePages(words.ids.data(), words.ids.capacity() * sizeof(WordId));
+  port::AdviseHugePages(words.begins.data(), words.begins.capacity() * sizeof(std::uint32_t));
+  ForEachWord(text, filters, [&](std::size_t begin, std::string_view letters) {
+    words.ids.push_back(interner.Intern(letters));
+    words.begins.push_back(static_cast<std::uint32_t>(begin));
   });
-  return ids;
+  return words;
 }
 
-// The windows of L words of one side, each distinct window once, found by
-// content; a lookup gives the start of its first occurrence.
-class WindowIndex {
+// Texts from this size on are worth a thread of their own.
+constexpr std::size_t kWorthAThread = std::size_t{1} << 20;
+
+// Runs left_job here and right_job at once on a thread of its own when
+// `at_once` (and a thread can be had), else after it. When both fail, the
+// left's error is the one passed on, as when they run in turn.
+template <typename LeftJob, typename RightJob>
+void RunBoth(bool at_once, LeftJob left_job, RightJob right_job) {
+  std::optional<std::thread> right_thread;
+  std::exception_ptr right_error;
+  if (at_once) {
+    try {
+      right_thread.emplace([&] {
+        try {
+          right_job();
+        } catch (...) {
+          right_error = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the right job runs after the left.
+    }
+  }
+  try {
+    left_job();
+  } catch (...) {
+    if (right_thread) right_thread->join();
+    throw;
+  }
+  if (!right_thread) return right_job();
+  right_thread->join();
+  if (right_error) std::rethrow_exception(right_error);
+}
+
+// Reads the words of both texts with ids shared by both. Two large texts are
+// read at once, each with an interner of its own; the right text's ids are
+// then renumbered into the left's.
+void ReadBothWords(std::string_view left, std::string_view right, const WordFilters& filters,
+                   SideWords& left_words, SideWords& right_words) {
+  WordInterner left_interner, right_interner;
+  const bool at_once = left.size() >= kWorthAThread && right.size() >= kWorthAThread;
+  RunBoth(
+      at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
+      [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
+  if (!at_once) return;
+  std::vector<WordId> left_id(right_interner.size());
+  right_interner.ForEachWord([&](WordId id, std::string_view word) { left_id[id] = left_interner.Intern(word); });
+  for (WordId& id : right_words.ids) id = left_id[id];
+}
+
+enum Side { kLeft, kRight };
+
+// Zeroed 64-bit slots straight from the system, which hands out zeroed
+// pages (with the huge-page hint): a large table is probed at random.
+class Slots {
  public:
-  WindowIndex(const WordIds& ids, std::size_t length) : ids_(ids), length_(length) {
-    const std::size_t windows = ids.size() - length;
-    slots_.assign(std::max<std::size_t>(16, std::bit_ceil(2 * windows)), kFree);
-    ForEachWindowHash(ids, windows, length, [&](std::size_t start, std::uint64_t hash) {
-      if (Insert(static_cast<std::uint32_t>(start), hash)) ++distinct_;
-    });
-  }
+  explicit Slots(std::size_t count)
+      : count_(count), slots_(static_cast<std::uint64_t*>(port::AllocatePages(Bytes()))) {}
+  Slots(const Slots&) = delete;
+  Slots& operator=(const Slots&) = delete;
+  ~Slots() { port::FreePages(slots_, Bytes()); }
 
-  std::size_t distinct() const { return distinct_; }
-
-  // The first start of a window equal to `window`, or kNone.
-  std::uint32_t Find(const WordId* window, std::uint64_t hash) const {
-    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
-      const std::uint32_t start = slots_[slot];
-      if (start == kFree) return kNone;
-      if (std::equal(window, window + length_, ids_.data() + start)) return start;
-    }
-  }
-
-  // Calls visit(start, hash) for windows 0 .. windows - 1 of `ids`.
-  template <typename Visit>
-  static void ForEachWindowHash(const WordIds& ids, std::size_t windows, std::size_t length,
-                                Visit visit) {
-    std::uint64_t top_power = 1;
-    for (std::size_t k = 1; k < length; ++k) top_power *= kBase;
-    std::uint64_t hash = 0;
-    for (std::size_t k = 0; k < length && windows > 0; ++k) hash = hash * kBase + Weight(ids[k]);
-    for (std::size_t start = 0; start < windows; ++start) {
-      if (start > 0) {
-        hash = (hash - Weight(ids[start - 1]) * top_power) * kBase +
-               Weight(ids[start + length - 1]);
-      }
-      visit(start, Spread(hash));
-    }
-  }
+  std::size_t size() const { return count_; }
+  std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
+  const std::uint64_t* data() const { return slots_; }
 
  private:
-  static constexpr std::uint32_t kFree = kNone;
-  static constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;
-  static std::uint64_t Weight(WordId id) { return std::uint64_t{id} + 1; }
-  static std::uint64_t Spread(std::uint64_t hash) {
-    hash ^= hash >> 31;
-    hash *= 0xD6E8FEB86659FD93ULL;
-    return hash ^ (hash >> 32);
+  std::size_t Bytes() const { return count_ * sizeof(std::uint64_t); }
+  std::size_t count_;
+  std::uint64_t* slots_;
+};
+
+// The distinct windows of L words of both texts, each with its first start
+// in either text. A slot holds the lower half of a window's hash above and
+// its entry + 1 below (0 marks a free slot); the upper half picks the slot.
+class WindowTable {
+ public:
+  struct Entry {
+    std::uint32_t first[2] = {kNone, kNone};  // by Side
+  };
+
+  // Room for `windows` windows at most two thirds full.
+  WindowTable(const WordIds& left, const WordIds& right, std::size_t length, std::size_t windows)
+      : ids_{&left, &right}, length_(length), slots_(std::max<std::size_t>(16, windows + windows / 2)) {
+    entries_.reserve(windows);
+    port::AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(Entry));
   }
 
-  std::size_t Mask() const { return slots_.size() - 1; }
-
-  // Whether the window at `start` was new.
-  bool Insert(std::uint32_t start, std::uint64_t hash) {
-    std::size_t slot = hash & Mask();
-    for (; slots_[slot] != kFree; slot = (slot + 1) & Mask()) {
-      if (std::equal(ids_.data() + start, ids_.data() + start + length_,
-                     ids_.data() + slots_[slot])) {
-        return false;
+  // Records the window of `side` at `start`; gives its entry.
+  std::uint32_t Add(Side side, std::size_t start, std::uint64_t hash) {
+    const WordId* window = ids_[side]->data() + start;
+    const std::uint64_t fingerprint = hash & 0xFFFFFFFF;
+    for (std::size_t slot = SlotOf(hash);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+      const std::uint64_t stored = slots_[slot];
+      if (stored == 0) {
+        slots_[slot] = (fingerprint << 32) | (entries_.size() + 1);
+        entries_.emplace_back().first[side] = static_cast<std::uint32_t>(start);
+        return static_cast<std::uint32_t>(entries_.size() - 1);
+      }
+      if ((stored >> 32) != fingerprint) continue;
+      const auto index = static_cast<std::uint32_t>((stored & 0xFFFFFFFF) - 1);
+      Entry& entry = entries_[index];
+      const Side known = entry.first[kLeft] != kNone ? kLeft : kRight;
+      if (std::equal(window, window + length_, ids_[known]->data() + entry.first[known])) {
+        if (entry.first[side] == kNone) entry.first[side] = static_cast<std::uint32_t>(start);
+        return index;
       }
     }
-    slots_[slot] = start;
-    return true;
   }
 
-  const WordIds& ids_;
+  // Records `start` as the first window of `side` in an entry that has none.
+  void NoteFirst(std::uint32_t index, Side side, std::size_t start) {
+    std::uint32_t& first = entries_[index].first[side];
+    if (first == kNone) first = static_cast<std::uint32_t>(start);
+  }
+
+  void Prefetch(std::uint64_t hash) const { port::Prefetch(slots_.data() + SlotOf(hash)); }
+  void PrefetchEntry(std::uint32_t index) const { port::Prefetch(entries_.data() + index); }
+
+  const Entry& operator[](std::uint32_t index) const { return entries_[index]; }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::size_t SlotOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
+  }
+
+  const WordIds* ids_[2];
   std::size_t length_;
-  std::vector<std::uint32_t> slots_;
-  std::size_t distinct_ = 0;
+  Slots slots_;
+  std::vector<Entry> entries_;
 };
+
+// Calls visit(start, hash) for the windows 0 .. windows - 1 of `ids`, with
+// the table's slots for a block of windows asked from memory ahead.
+template <typename Visit>
+void ForEachWindow(const WordIds& ids, std::size_t windows, std::size_t length,
+                   const WindowTable& table, Visit visit) {
+  constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;
+  constexpr std::size_t kAhead = 32;
+  const auto weight = [](WordId id) { return std::uint64_t{id} + 1; };
+  std::uint64_t top_power = 1;
+  for (std::size_t k = 1; k < length; ++k) top_power *= kBase;
+  std::uint64_t rolling = 0;
+  for (std::size_t k = 0; k < length && windows > 0; ++k) rolling = rolling * kBase + weight(ids[k]);
+  std::array<std::uint64_t, kAhead> hashes;
+  for (std::size_t hashed = 0, start = 0; start < windows; ++start) {
+    for (; hashed < windows && hashed < start + kAhead; ++hashed) {
+      if (hashed > 0) {
+        rolling = (rolling - weight(ids[hashed - 1]) * top_power) * kBase + weight(ids[hashed + length - 1]);
+      }
+      hashes[hashed % kAhead] = Mix(rolling);
+      table.Prefetch(hashes[hashed % kAhead]);
+    }
+    visit(start, hashes[start % kAhead]);
+  }
+}
 
 // A passage in words: its first and last word, and the first and last word
 // of its counterpart on the other side.
@@ -154,33 +395,74 @@ struct SideResult {
   std::uint64_t shingles = 0;
   std::uint64_t found = 0;
   std::vector<WordPassage> passages;
+
+  // Counts the found window at `start` (of `length` words) whose first twin
+  // on the other side starts at `twin`: it joins the open passage when it
+  // overlaps or touches it, else opens one.
+  void Found(std::size_t start, std::size_t length, std::uint32_t twin) {
+    ++found;
+    const auto first = static_cast<std::uint32_t>(start);
+    const auto last = static_cast<std::uint32_t>(start + length - 1);
+    if (!passages.empty() && first <= passages.back().last + 1) {
+      passages.back().last = last;
+    } else {
+      passages.push_back({first, last, twin, static_cast<std::uint32_t>(twin + length - 1)});
+    }
+  }
 };
 
-// Reads the windows of `ids` against `other`: counts those found, groups the
-// words they cover into passages, and counts the distinct windows found (each
-// counted at its first occurrence in `own`).
-SideResult MatchWindows(const WordIds& ids, const WindowIndex& own, const WindowIndex& other,
-                        std::size_t length, std::uint64_t& distinct_common) {
-  SideResult result;
-  const std::size_t windows = ids.size() - length;
-  result.shingles = windows;
-  std::uint32_t run_end = 0;  // one past the last word of the open passage
-  WindowIndex::ForEachWindowHash(ids, windows, length, [&](std::size_t start, std::uint64_t hash) {
-    const WordId* window = ids.data() + start;
-    const std::uint32_t twin = other.Find(window, hash);
-    if (twin == kNone) return;
-    ++result.found;
-    if (own.Find(window, hash) == start) ++distinct_common;
-    const auto first = static_cast<std::uint32_t>(start);
-    const auto end = static_cast<std::uint32_t>(start + length);
-    if (!result.passages.empty() && first <= run_end) {
-      result.passages.back().last = end - 1;
-    } else {
-      result.passages.push_back({first, end - 1, twin, static_cast<std::uint32_t>(twin + length - 1)});
-    }
-    run_end = end;
+// Both sides have windows: every window of both goes into one table, which
+// then tells for each window whether and where the other side has it.
+void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
+                  SideResult& left_result, SideResult& right_result, Matches& matches) {
+  const std::size_t left_windows = left.size() - length;
+  const std::size_t right_windows = right.size() - length;
+  WindowTable table(left, right, length, left_windows + right_windows);
+  const auto left_entries = std::make_unique_for_overwrite<std::uint32_t[]>(left_windows);
+  port::AdviseHugePages(left_entries.get(), left_windows * sizeof(std::uint32_t));
+  ForEachWindow(left, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    left_entries[start] = table.Add(kLeft, start, hash);
   });
-  return result;
+  // `twin` is the left start of a window equal to the previous right one.
+  // When the words that follow both agree, the next right window equals the
+  // left window twin + 1, whose entry is known: a copied run costs no
+  // hashing or comparison.
+  right_result.shingles = right_windows;
+  std::uint32_t twin = kNone;
+  ForEachWindow(right, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    std::uint32_t entry;
+    if (twin != kNone && twin + 1 < left_windows && left[twin + length] == right[start + length - 1]) {
+      entry = left_entries[++twin];
+      table.NoteFirst(entry, kRight, start);
+    } else {
+      entry = table.Add(kRight, start, hash);
+      twin = table[entry].first[kLeft];
+    }
+    if (twin != kNone) right_result.Found(start, length, table[entry].first[kLeft]);
+  });
+  left_result.shingles = left_windows;
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t start = 0; start < left_windows; ++start) {
+    if (start + kAhead < left_windows) table.PrefetchEntry(left_entries[start + kAhead]);
+    const std::uint32_t twin = table[left_entries[start]].first[kRight];
+    if (twin != kNone) left_result.Found(start, length, twin);
+  }
+  std::uint64_t common = 0;
+  for (const WindowTable::Entry& entry : table.entries()) {
+    common += entry.first[kLeft] != kNone && entry.first[kRight] != kNone;
+  }
+  matches.distinct_common = common;
+  matches.distinct_union = table.entries().size();
+}
+
+// The number of distinct windows of `ids` (more than L words).
+std::uint64_t DistinctWindows(const WordIds& ids, std::size_t length) {
+  const std::size_t windows = ids.size() - length;
+  WindowTable table(ids, ids, length, windows);
+  ForEachWindow(ids, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    table.Add(kLeft, start, hash);
+  });
+  return table.entries().size();
 }
 
 // A side of at most L words: its whole-list shingle against the other side's.
@@ -197,56 +479,22 @@ SideResult MatchWholeList(const WordIds& ids, const WordIds& other, std::size_t 
   return result;
 }
 
-// The source spans of the words of `text` at `indexes` (sorted, distinct).
-std::vector<SourceSpan> SpansOfWords(std::string_view text, const WordFilters& filters,
-                                     const std::vector<std::uint32_t>& indexes) {
-  std::vector<SourceSpan> spans;
-  spans.reserve(indexes.size());
-  std::uint32_t index = 0;
-  ForEachWord(text, filters, [&](std::size_t begin, std::size_t end, std::string_view) {
-    if (spans.size() < indexes.size() && indexes[spans.size()] == index) spans.push_back({begin, end});
-    ++index;
-  });
-  return spans;
+// The characters of a text that its words first .. last span.
+SourceSpan SpanOfWords(std::string_view text, const SideWords& words, std::uint32_t first,
+                       std::uint32_t last) {
+  return {words.begins[first], WordEnd(text, words.begins[last])};
 }
 
-// Turns passages in words into passages in characters of their texts.
-void PlacePassages(const std::vector<WordPassage>& left, const std::vector<WordPassage>& right,
-                   std::string_view left_text, std::string_view right_text,
-                   const WordFilters& filters, Matches& matches) {
-  std::vector<std::uint32_t> left_words, right_words;
-  for (const WordPassage& p : left) {
-    left_words.insert(left_words.end(), {p.first, p.last});
-    right_words.insert(right_words.end(), {p.other_first, p.other_last});
+std::vector<Passage> PlacePassages(const std::vector<WordPassage>& passages, std::string_view text,
+                                   const SideWords& words, std::string_view other_text,
+                                   const SideWords& other_words) {
+  std::vector<Passage> placed;
+  placed.reserve(passages.size());
+  for (const WordPassage& p : passages) {
+    placed.push_back({SpanOfWords(text, words, p.first, p.last),
+                      SpanOfWords(other_text, other_words, p.other_first, p.other_last)});
   }
-  for (const WordPassage& p : right) {
-    right_words.insert(right_words.end(), {p.first, p.last});
-    left_words.insert(left_words.end(), {p.other_first, p.other_last});
-  }
-  const auto sort_unique = [](std::vector<std::uint32_t>& words) {
-    std::sort(words.begin(), words.end());
-    words.erase(std::unique(words.begin(), words.end()), words.end());
-  };
-  sort_unique(left_words);
-  sort_unique(right_words);
-  const std::vector<SourceSpan> left_spans = SpansOfWords(left_text, filters, left_words);
-  const std::vector<SourceSpan> right_spans = SpansOfWords(right_text, filters, right_words);
-  const auto span = [](const std::vector<std::uint32_t>& words,
-                       const std::vector<SourceSpan>& spans, std::uint32_t first,
-                       std::uint32_t last) {
-    const auto at = [&](std::uint32_t word) {
-      return spans[std::lower_bound(words.begin(), words.end(), word) - words.begin()];
-    };
-    return SourceSpan{at(first).begin, at(last).end};
-  };
-  for (const WordPassage& p : left) {
-    matches.left_passages.push_back({span(left_words, left_spans, p.first, p.last),
-                                     span(right_words, right_spans, p.other_first, p.other_last)});
-  }
-  for (const WordPassage& p : right) {
-    matches.right_passages.push_back({span(right_words, right_spans, p.first, p.last),
-                                      span(left_words, left_spans, p.other_first, p.other_last)});
-  }
+  return placed;
 }
 
 Comparison ToComparison(const SideResult& side) {
@@ -255,6 +503,9 @@ Comparison ToComparison(const SideResult& side) {
 
 Matches MatchTexts(std::string_view left, std::string_view right, const WordFilters& filters,
                    std::int32_t shingle_length) {
+  if (left.size() > kNone || right.size() > kNone) {
+    throw std::length_error("A text of 4 GiB or more cannot be matched");
+  }
   Matches matches;
   if (shingle_length < 1) {
     // Every shingle is the empty Text: all are found, and no word is shown.
@@ -268,9 +519,10 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
     matches.distinct_union = 1;
     return matches;
   }
-  WordInterner interner;
-  const WordIds left_ids = ToWordIds(left, filters, interner);
-  const WordIds right_ids = ToWordIds(right, filters, interner);
+  SideWords left_words, right_words;
+  ReadBothWords(left, right, filters, left_words, right_words);
+  const WordIds& left_ids = left_words.ids;
+  const WordIds& right_ids = right_words.ids;
   const auto length = static_cast<std::size_t>(shingle_length);
   const bool left_whole = left_ids.size() <= length;
   const bool right_whole = right_ids.size() <= length;
@@ -282,24 +534,19 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
                              : SideResult{left_ids.size() - length, 0, {}};
     right_result = right_whole ? MatchWholeList(right_ids, left_ids, length)
                                : SideResult{right_ids.size() - length, 0, {}};
-    const auto distinct_windows = [length](const WordIds& ids, bool whole) -> std::uint64_t {
-      return whole ? 1 : WindowIndex(ids, length).distinct();
+    const auto distinct = [length](const WordIds& ids, bool whole) -> std::uint64_t {
+      return whole ? 1 : DistinctWindows(ids, length);
     };
     matches.distinct_common = left_result.found;
-    matches.distinct_union = distinct_windows(left_ids, left_whole) +
-                             distinct_windows(right_ids, right_whole) - left_result.found;
+    matches.distinct_union =
+        distinct(left_ids, left_whole) + distinct(right_ids, right_whole) - left_result.found;
   } else {
-    const WindowIndex left_index(left_ids, length);
-    const WindowIndex right_index(right_ids, length);
-    std::uint64_t common = 0, unused = 0;
-    left_result = MatchWindows(left_ids, left_index, right_index, length, common);
-    right_result = MatchWindows(right_ids, right_index, left_index, length, unused);
-    matches.distinct_common = common;
-    matches.distinct_union = left_index.distinct() + right_index.distinct() - common;
+    MatchWindows(left_ids, right_ids, length, left_result, right_result, matches);
   }
   matches.left_in_right = ToComparison(left_result);
   matches.right_in_left = ToComparison(right_result);
-  PlacePassages(left_result.passages, right_result.passages, left, right, filters, matches);
+  matches.left_passages = PlacePassages(left_result.passages, left, left_words, right, right_words);
+  matches.right_passages = PlacePassages(right_result.passages, right, right_words, left, left_words);
   return matches;
 }
 
@@ -335,9 +582,21 @@ void ToSource(const SourceMap& own, const SourceMap& other, std::vector<Passage>
   }
 }
 
-Text ConvertHtml(const Text& text, const HtmlConverter* html, SourceMap& map) {
+struct Converted {
+  Text text;
+  SourceMap map;
+};
+
+// Runs the HTML step on both sources, left first; large sources convert at
+// once on two threads, since neither conversion reads the other.
+void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html,
+                 Converted& left_out, Converted& right_out) {
   if (html == nullptr) throw std::runtime_error("HTML stripping is not available");
-  return html->HtmlToTextWithSources(text, map);
+  const auto convert = [html](const Text& source, Converted& out) {
+    out.text = html->HtmlToTextWithSources(source, out.map);
+  };
+  RunBoth(left.size() >= kWorthAThread && right.size() >= kWorthAThread,
+          [&] { convert(left, left_out); }, [&] { convert(right, right_out); });
 }
 
 }  // namespace
@@ -346,12 +605,11 @@ Matches FindMatches(const Text& left, const Text& right, const CompareOptions& o
                     const HtmlConverter* html) {
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
   if (!options.drop_html) return MatchTexts(left, right, filters, options.shingle_length);
-  SourceMap left_map, right_map;
-  const Text left_text = ConvertHtml(left, html, left_map);  // the left text first
-  const Text right_text = ConvertHtml(right, html, right_map);
-  Matches matches = MatchTexts(left_text, right_text, filters, options.shingle_length);
-  ToSource(left_map, right_map, matches.left_passages);
-  ToSource(right_map, left_map, matches.right_passages);
+  Converted left_html, right_html;
+  ConvertBoth(left, right, html, left_html, right_html);
+  Matches matches = MatchTexts(left_html.text, right_html.text, filters, options.shingle_length);
+  ToSource(left_html.map, right_html.map, matches.left_passages);
+  ToSource(right_html.map, left_html.map, matches.right_passages);
   return matches;
 }
 

@@ -60,7 +60,9 @@ struct Matches {
 };
 
 // Compares two Texts as CompareTextsInDetail does and also finds where they
-// agree. Throws what CompareTextsInDetail throws.
+// agree. Throws what CompareTextsInDetail throws, and std::length_error for a
+// text of 4 GiB or more. With the HTML step, two large texts convert at once
+// on two threads, so the converter must allow two calls at a time.
 Matches FindMatches(const Text& left, const Text& right, const CompareOptions& options,
                     const HtmlConverter* html);
 

@@ -89,10 +89,11 @@ void BuildShingles(const WordList& words, WordList& shingles,
 std::size_t CountCommonShingles(const WordList& a, const WordList& b);
 
 // A run of a converted text and the stretch of its source it came from. A
-// run copied character for character has as many characters as its stretch,
-// and its k-th character lies at source_begin + k; any other run (a
-// character reference, say) stands for its whole stretch. Characters that
-// the conversion made up (spaces, line breaks, TABs) lie in no run.
+// run read character for character (blanks may have become spaces) has as
+// many characters as its stretch, and its k-th character lies at
+// source_begin + k; any other run (a character reference, say) stands for
+// its whole stretch. Other characters that the conversion made up (line
+// breaks, TABs, collapsed blanks) lie in no run.
 struct SourceRun {
   std::uint32_t text_begin = 0;
   std::uint32_t text_length = 0;

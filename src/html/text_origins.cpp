@@ -61,8 +61,12 @@ Reference NumericReferenceAt(std::string_view source, std::size_t s, std::string
 // '&' as a character of its own, else a name giving two characters.
 Reference NamedReferenceAt(std::string_view source, std::size_t s, std::string_view decoded,
                            std::size_t d) {
+  // No name of the parser's table is longer.
+  constexpr std::size_t kLongestName = 32;
   std::size_t name_end = s + 1;
-  while (name_end < source.size() && IsAsciiAlnum(source[name_end])) ++name_end;
+  while (name_end < source.size() && name_end - s <= kLongestName && IsAsciiAlnum(source[name_end])) {
+    ++name_end;
+  }
   if (name_end == s + 1 || d >= decoded.size()) return {};
   const bool semicolon = name_end < source.size() && source[name_end] == ';';
   const std::size_t longest = name_end + (semicolon ? 1 : 0);

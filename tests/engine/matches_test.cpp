@@ -4,6 +4,7 @@
 
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,43 @@ TEST(FindMatchesTest, GivesBothDirectionsAndTheResemblance) {
     EXPECT_EQ(figures(matches.right_in_left), figures(c.right_in_left));
     EXPECT_EQ(matches.distinct_common, c.distinct_common);
     EXPECT_EQ(matches.distinct_union, c.distinct_union);
+  }
+}
+
+// Fails on sources whose first character it names, with that character as
+// the message; passes any other source through.
+class FailingOn final : public HtmlConverter {
+ public:
+  explicit FailingOn(std::string failing) : failing_(std::move(failing)) {}
+  Text HtmlToText(const Text& html) const override {
+    if (failing_.find(html[0]) != std::string::npos) throw std::runtime_error(html.substr(0, 1));
+    return html;
+  }
+
+ private:
+  std::string failing_;
+};
+
+TEST(FindMatchesTest, TheHtmlStepPassesOnTheLeftErrorFirstAtEverySize) {
+  const CompareOptions options{false, true, /*drop_html=*/true, 5};
+  for (const std::size_t size : {std::size_t{10}, std::size_t{1} << 20}) {
+    Text left(size, 'x'), right(size, 'y');
+    left[0] = 'L';
+    right[0] = 'R';
+    const auto error_of = [&](const HtmlConverter* html) -> std::string {
+      try {
+        FindMatches(left, right, options, html);
+      } catch (const std::runtime_error& error) {
+        return error.what();
+      }
+      return "none";
+    };
+    SCOPED_TRACE(size);
+    const FailingOn both("LR"), right_only("R"), neither("");
+    EXPECT_EQ(error_of(&both), "L");
+    EXPECT_EQ(error_of(&right_only), "R");
+    EXPECT_EQ(error_of(&neither), "none");
+    EXPECT_EQ(error_of(nullptr), "HTML stripping is not available");
   }
 }
 

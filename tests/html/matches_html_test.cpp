@@ -57,6 +57,32 @@ TEST(MatchesInHtmlTest, PassagesPointIntoTheHtmlSource) {
   }
 }
 
+// Large sources convert on two threads; the result is the same as in turn.
+TEST(MatchesInHtmlTest, LargeSourcesGiveTheScoresFiguresAndSpansInTheirSources) {
+  Text left = cp1251::FromUtf8("<p>начало</p>");
+  Text right = cp1251::FromUtf8("<div>");
+  for (int i = 0; right.size() <= (std::size_t{1} << 20); ++i) {
+    const Text sentence = cp1251::FromUtf8("<p>Мы <b>шли</b> в лес номер ") + std::to_string(i) + ".</p>\r\n";
+    left += sentence;
+    if (i % 3 != 0) right += sentence + cp1251::FromUtf8("&nbsp;и ") + std::to_string(i % 7);
+  }
+  const html::GumboHtmlConverter converter;
+  const CompareOptions options;
+  const Matches matches = FindMatches(left, right, options, &converter);
+  const Comparison score = CompareTextsInDetail(left, right, options, &converter);
+  EXPECT_EQ(matches.left_in_right.found, score.found);
+  EXPECT_EQ(matches.left_in_right.left_shingles, score.left_shingles);
+  EXPECT_EQ(matches.left_in_right.percent, score.percent);
+  ASSERT_FALSE(matches.left_passages.empty());
+  for (const Passage& passage : matches.left_passages) {
+    EXPECT_LT(passage.span.begin, passage.span.end);
+    EXPECT_LE(passage.span.end, left.size());
+    EXPECT_LE(passage.counterpart.end, right.size());
+  }
+  EXPECT_TRUE(Marked(left.substr(0, 200), {matches.left_passages[0].span})
+                  .starts_with("<p>начало</p><p>Мы <b>шли</b> в лес номер 0.</p>\r\n<p>[Мы <b>шли"));
+}
+
 TEST(MatchesInHtmlTest, TheMappedTextIsTheTextAndItsCopiesReadAsTheSource) {
   const char* const sources[] = {
       "<p>Мы <b>шли</b> в лес</p>",
