@@ -10,11 +10,18 @@
 //  - AgainstCli: the whole compare of two 3 MB panes beside varnolt-cli on the
 //    same texts as files (process start and reading included); goal at most
 //    1.2 times the tool's time, reported as goal_ratio.
+//  - MarkingPassages: on two 20 MB panes, the time that marking the passages
+//    adds to a compare (leading them back to the panes, marking what each
+//    pane shows and painting both) beside the compare's own time (reading
+//    the panes and finding the passages); goal at most the compare's time,
+//    reported as goal_ratio. scroll_ms is a page down in the marked left
+//    pane, painted.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -23,6 +30,7 @@
 
 #include "app/main.h"
 #include "app/pane_text.h"
+#include "app/passage_marks.h"
 #include "common/bench_support.h"
 #include "html/html_to_text.h"
 #include "text/cp1251.h"
@@ -202,6 +210,65 @@ void AgainstCli(benchmark::State& state) {
   state.counters["goal_ratio"] = (window_total / cli_total) / 1.2;
 }
 BENCHMARK(AgainstCli)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void MarkingPassages(benchmark::State& state) {
+  constexpr std::size_t kBytes = 20'000'000;
+  const html::GumboHtmlConverter html;
+  const udShingles::CompareOptions options;  // the window's defaults
+  // Panes as the window makes them: 405 x 358, no line wrap.
+  app::Pane left_pane(nullptr);
+  app::Pane right_pane(nullptr);
+  for (app::Pane* pane : {&left_pane, &right_pane}) {
+    pane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane->resize(405, 358);
+  }
+  left_pane.setPlainText(PaneContent(PaneBytes(kBytes, 3, 0)));
+  right_pane.setPlainText(PaneContent(PaneBytes(kBytes, 3, 0.3)));
+  left_pane.show();
+  right_pane.show();
+  QApplication::processEvents();
+  app::PassageMarks left_marks(&left_pane);
+  app::PassageMarks right_marks(&right_pane);
+
+  double compare_total = 0;
+  double mark_total = 0;
+  double scroll_total = 0;
+  std::size_t passages = 0;
+  for (auto _ : state) {
+    left_marks.Clear();
+    right_marks.Clear();
+    left_pane.verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    const app::PaneContents left = app::ReadPane(left_pane);
+    const app::PaneContents right = app::ReadPane(right_pane);
+    const udShingles::Matches matches =
+        udShingles::FindMatches(left.text, right.text, options, &html);
+    const auto compared = std::chrono::steady_clock::now();
+    left_marks.Show(app::ToPanePassages(matches.left_passages, left.positions, right.positions));
+    right_marks.Show(app::ToPanePassages(matches.right_passages, right.positions, left.positions));
+    left_pane.viewport()->repaint();
+    right_pane.viewport()->repaint();
+    const auto marked = std::chrono::steady_clock::now();
+    QScrollBar& bar = *left_pane.verticalScrollBar();
+    bar.setValue(bar.value() + bar.pageStep());
+    left_pane.viewport()->repaint();
+    const auto scrolled = std::chrono::steady_clock::now();
+
+    compare_total += Milliseconds(compared - start);
+    mark_total += Milliseconds(marked - compared);
+    scroll_total += Milliseconds(scrolled - marked);
+    passages = matches.left_passages.size() + matches.right_passages.size();
+    state.SetIterationTime(Milliseconds(marked - compared) / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["passages"] = static_cast<double>(passages);
+  state.counters["compare_ms"] = compare_total / n;
+  state.counters["mark_ms"] = mark_total / n;
+  state.counters["scroll_ms"] = scroll_total / n;
+  state.counters["goal_ratio"] = mark_total / compare_total;
+}
+BENCHMARK(MarkingPassages)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QShortcut>
+#include <QTextDocument>
 #include <new>
 #include <stdexcept>
 #include <typeinfo>
@@ -84,6 +85,7 @@ Tmainform::Tmainform(Services services) : services_(services) {
   Image1->SetImage(BannerPicture());
   new app::AccessKey(bGo, QChar(kAccessKey));
   ConnectHandlers();
+  ConnectPassages();
   resize(app::kClientSize);
   move(app::kDesignedPosition);
   bLoad1->setFocus();
@@ -165,6 +167,24 @@ void Tmainform::ConnectHandlers() {
   }
 }
 
+void Tmainform::ConnectPassages() {
+  left_marks_ = new app::PassageMarks(Memo1);
+  right_marks_ = new app::PassageMarks(Memo2);
+  for (app::Pane* pane : {Memo1, Memo2}) {
+    // Marks of an older text would point at the wrong words.
+    connect(pane->document(), &QTextDocument::contentsChange, this, &Tmainform::ClearPassages);
+    connect(pane, &app::Pane::clickedAt, this,
+            [this, pane](int position) { ShowCounterpart(pane, position); });
+    for (const bool forward : {true, false}) {
+      const QKeySequence keys =
+          forward ? QKeySequence(Qt::Key_F3) : QKeySequence(Qt::SHIFT | Qt::Key_F3);
+      auto* step = new QShortcut(keys, pane, nullptr, nullptr, Qt::WidgetShortcut);
+      connect(step, &QShortcut::activated, this,
+              [this, pane, forward] { StepToPassage(pane, forward); });
+    }
+  }
+}
+
 template <typename Handler>
 void Tmainform::Guarded(Handler&& handler) {
   try {
@@ -226,15 +246,56 @@ void Tmainform::bGoClick() {
   // Input waiting by now is handled too, and may run a whole nested
   // comparison.
   QCoreApplication::processEvents();
-  int percent = 0;
+  // A comparison that fails leaves no marks of an earlier one.
+  ClearPassages();
+  const udShingles::CompareOptions options{bStops->isChecked(), bLemma->isChecked(),
+                                           bHTML->isChecked(), shingle_length};
+  app::PaneContents left;
+  app::PaneContents right;
+  udShingles::Matches matches;
   try {
-    percent = udShingles::CompareTexts(app::PaneText(*Memo1), app::PaneText(*Memo2),
-                                       bStops->isChecked(), bLemma->isChecked(),
-                                       bHTML->isChecked(), shingle_length, services_.html);
+    left = app::ReadPane(*Memo1);
+    right = app::ReadPane(*Memo2);
+    matches = udShingles::FindMatches(left.text, right.text, options, services_.html);
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(kNoMemoryToCompare);
   }
-  SetBoxText(FinishedSentence(percent, shingle_length));
+  SetBoxText(FinishedSentence(matches.left_in_right.percent, shingle_length));
+  ShowPassages(matches, left.positions, right.positions);
+}
+
+void Tmainform::ShowPassages(const udShingles::Matches& matches, const app::PanePositions& left,
+                             const app::PanePositions& right) {
+  left_marks_->Show(app::ToPanePassages(matches.left_passages, left, right));
+  right_marks_->Show(app::ToPanePassages(matches.right_passages, right, left));
+}
+
+void Tmainform::ClearPassages() {
+  left_marks_->Clear();
+  right_marks_->Clear();
+}
+
+app::PassageMarks& Tmainform::MarksOf(const QPlainTextEdit* pane) const {
+  return pane == Memo1 ? *left_marks_ : *right_marks_;
+}
+
+app::PassageMarks& Tmainform::OtherMarks(const QPlainTextEdit* pane) const {
+  return pane == Memo1 ? *right_marks_ : *left_marks_;
+}
+
+void Tmainform::ShowCounterpart(const app::Pane* pane, int position) {
+  if (const app::PanePassage* passage = MarksOf(pane).At(position)) {
+    OtherMarks(pane).Flash(passage->counterpart);
+  }
+}
+
+void Tmainform::StepToPassage(const app::Pane* pane, bool forward) {
+  app::PassageMarks& marks = MarksOf(pane);
+  const int caret = pane->textCursor().position();
+  const app::PanePassage* passage = forward ? marks.Next(caret) : marks.Previous(caret);
+  if (passage == nullptr) return;
+  marks.Flash(passage->span);
+  OtherMarks(pane).Flash(passage->counterpart);
 }
 
 void Tmainform::bHideClick() { Box->hide(); }

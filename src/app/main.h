@@ -10,7 +10,11 @@
 // their texts). Texts handed to the engine are Windows-1251.
 //
 // Beyond the designed controls: Ctrl+Enter compares wherever the focus is, and
-// a file dropped on a pane loads into it as its load button would.
+// a file dropped on a pane loads into it as its load button would. A finished
+// comparison marks the passages the two texts share in both panes until
+// either pane's text changes; a click in a passage shows its counterpart in
+// the other pane, and F3 / Shift+F3 step to the next / previous passage of the
+// pane with the focus.
 
 #ifndef VARNOLT_APP_MAIN_H_
 #define VARNOLT_APP_MAIN_H_
@@ -30,8 +34,10 @@
 #include "app/error_box.h"
 #include "app/form.h"
 #include "app/panes.h"
+#include "app/passage_marks.h"
 #include "app/spin_field.h"
 #include "clipboard/clipboard.h"
+#include "engine/matches.h"
 #include "engine/udShingles.h"
 #include "platform/shell.h"
 
@@ -110,6 +116,15 @@ class Tmainform : public QWidget {
  private:
   void BindControls();
   void ConnectHandlers();
+  void ConnectPassages();
+  void ShowPassages(const udShingles::Matches& matches, const app::PanePositions& left,
+                    const app::PanePositions& right);
+  void ClearPassages();
+  // The marks of `pane`, and those of the other pane.
+  app::PassageMarks& MarksOf(const QPlainTextEdit* pane) const;
+  app::PassageMarks& OtherMarks(const QPlainTextEdit* pane) const;
+  void ShowCounterpart(const app::Pane* pane, int position);
+  void StepToPassage(const app::Pane* pane, bool forward);
   void OpenSitePage(const char* path);
   void LoadFileInto(QPlainTextEdit* pane);
   void LoadFile(QPlainTextEdit* pane, const QString& file_name);
@@ -124,6 +139,8 @@ class Tmainform : public QWidget {
   QString dialog_file_name_;
   // The control that PopupMenu1 was last opened for.
   QWidget* popup_component_ = nullptr;
+  app::PassageMarks* left_marks_ = nullptr;
+  app::PassageMarks* right_marks_ = nullptr;
 };
 
 #endif  // VARNOLT_APP_MAIN_H_

@@ -2,6 +2,7 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -45,6 +46,40 @@ udShingles::Text TextFromRaw(QString raw) {
 
 udShingles::Text PaneText(const QPlainTextEdit& pane) {
   return TextFromRaw(pane.document()->toRawText());
+}
+
+PanePositions::PanePositions(const QString& raw) {
+  std::size_t offset = 0;  // in the Text
+  std::ptrdiff_t delta = 0;
+  for (qsizetype i = 0; i < raw.size(); ++i) {
+    const QChar unit = raw[i];
+    if (unit == QChar::ParagraphSeparator || unit == QChar::LineSeparator) {
+      offset += 2;
+      shifts_.push_back({offset, --delta});
+    } else if (unit.isHighSurrogate() && i + 1 < raw.size() && raw[i + 1].isLowSurrogate()) {
+      ++i;
+      offset += 1;
+      shifts_.push_back({offset, ++delta});
+    } else {
+      offset += 1;
+    }
+  }
+  text_length_ = offset;
+  end_ = static_cast<int>(raw.size());
+}
+
+int PanePositions::Position(std::size_t offset) const {
+  if (offset >= text_length_) return end_;
+  const auto after = std::upper_bound(shifts_.begin(), shifts_.end(), offset,
+                                      [](std::size_t o, const Shift& s) { return o < s.from; });
+  const std::ptrdiff_t delta = after == shifts_.begin() ? 0 : std::prev(after)->delta;
+  return static_cast<int>(static_cast<std::ptrdiff_t>(offset) + delta);
+}
+
+PaneContents ReadPane(const QPlainTextEdit& pane) {
+  QString raw = pane.document()->toRawText();
+  PanePositions positions(raw);
+  return {TextFromRaw(std::move(raw)), std::move(positions)};
 }
 
 QString PaneString(const QPlainTextEdit& pane) {

@@ -7,8 +7,12 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -39,6 +43,35 @@ void CloseCompletions(QFileDialog& dialog) {
 }  // namespace
 
 Pane::Pane(QWidget* parent) : QPlainTextEdit(parent) {}
+
+std::vector<std::pair<int, int>> Pane::VisibleRanges() const {
+  const QRectF view = viewport()->rect();
+  std::vector<std::pair<int, int>> ranges;
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(contentOffset());
+    if (box.top() > view.bottom()) break;
+    if (!block.isVisible() || block.layout() == nullptr) continue;
+    const QTextLayout& layout = *block.layout();
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      const qreal top = box.top() + line.y();
+      if (top + line.height() < view.top() || top > view.bottom()) continue;
+      // A character cut by either edge counts as shown.
+      const int first = std::max(line.xToCursor(view.left() - box.left()) - 1, line.textStart());
+      const int last = std::min(line.xToCursor(view.right() - box.left()) + 1,
+                                line.textStart() + line.textLength());
+      ranges.emplace_back(block.position() + first, block.position() + last);
+    }
+  }
+  return ranges;
+}
+
+void Pane::mouseReleaseEvent(QMouseEvent* event) {
+  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && !textCursor().hasSelection()) {
+    emit clickedAt(cursorForPosition(event->position().toPoint()).position());
+  }
+}
 
 void Pane::insertFromMimeData(const QMimeData* source) {
   if (!source->hasText()) return;

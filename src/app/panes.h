@@ -15,6 +15,8 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/pane_text.h"
 #include "clipboard/clipboard.h"
@@ -24,17 +26,24 @@ namespace app {
 // A pane's edit control. Text goes in narrowed (NarrowPaneText) by every
 // route: pasted, dropped, typed or composed through an input method. Files
 // dropped on it are not inserted as their addresses: the first one is handed
-// to fileDropped, to be loaded as the load button would.
+// to fileDropped, to be loaded as the load button would. A click of the left
+// button that selects nothing is reported with its document position.
 class Pane : public QPlainTextEdit {
   Q_OBJECT
 
  public:
   explicit Pane(QWidget* parent);
 
+  // The document positions [first, second) shown in the viewport, one range
+  // for each line on the screen.
+  std::vector<std::pair<int, int>> VisibleRanges() const;
+
  signals:
   void fileDropped(const QString& file_name);
+  void clickedAt(int position);
 
  protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;

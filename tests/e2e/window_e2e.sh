@@ -1,32 +1,80 @@
 #!/usr/bin/env bash
 # Starts the real program on the current X display, finds its window by
 # caption, checks the window's size and saves a screenshot of it empty. Then,
-# with a few hundred lines of Russian prose:
-#  - loads them into the left pane through the open dialog, typing the file's
-#    name and pressing Return while the list of completions shows: the dialog
-#    and the list must both go, and the next click on «Сравнить» must reach it;
-#  - pastes them into the right pane, moves the focus to «Сравнить» with Tab
-#    and presses Return: the message panel must come up over the pane text
-#    with its own background around the result sentence; a second screenshot
-#    shows it;
+# with a few hundred lines of Russian prose and a rewrite of it that opens
+# with new lines and words a third of the old ones anew:
+#  - loads the prose into the left pane through the open dialog, typing the
+#    file's name and pressing Return while the list of completions shows: the
+#    dialog and the list must both go, and the next click on «Сравнить» must
+#    reach it;
+#  - pastes the rewrite into the right pane, moves the focus to «Сравнить»
+#    with Tab and presses Return: the message panel must come up over the
+#    pane text with its own background around the result sentence; a second
+#    screenshot shows it;
+#  - hides the panel: the left pane shows marked passages, the right pane's
+#    new opening none; a click on the left pane's first line brings its
+#    counterpart, marked, into the right pane; a third screenshot shows both
+#    panes marked;
 #  - empties the left pane and pastes the X primary selection into it with
 #    the middle button: the pane takes it as Windows-1251 text.
 # Ends the program by its process id.
-#   window_e2e.sh PROGRAM SCREENSHOT.png     (the second is SCREENSHOT-panel.png)
+#   window_e2e.sh PROGRAM SCREENSHOT.png
+# (the second is SCREENSHOT-panel.png, the third SCREENSHOT-passages.png)
 # Run it inside a display, e.g. xvfb-run -a -s "-screen 0 1280x1024x24".
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 program=$1
 screenshot=$2
 panel_screenshot=${screenshot%.png}-panel.png
+passages_screenshot=${screenshot%.png}-passages.png
 work=$(mktemp -d)
 
 pids=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
+sentences=(
+  "Город стоял на высоком берегу реки, и по утрам над водой поднимался густой туман."
+  "Старые липы вдоль набережной помнили ещё купеческие лавки и скрип тяжёлых телег."
+  "Весной река разливалась так широко, что заливные луга превращались в озеро."
+  "Рыбаки выходили затемно и возвращались к полудню с полными корзинами."
+  "На площади перед собором по воскресеньям шумела ярмарка, пахло мёдом и свежим хлебом."
+  "Учитель истории собирал рассказы стариков и записывал их в толстую тетрадь."
+  "Летом в город приезжали художники, чтобы писать закаты над излучиной реки."
+  "Зимой улицы заметало снегом, и дети катались с горы прямо к замёрзшей воде."
+  "В библиотеке на втором этаже хранились подшивки газет за целое столетие."
+  "Паром ходил через реку каждый час, пока осенние ветры не поднимали волну."
+  "Дорога к станции петляла между огородами и берёзовыми рощами."
+  "Вечерами на лавочках у домов обсуждали урожай, цены и последние новости."
+)
+rewrites=(
+  "Поселение раскинулось над обрывом, а туман по утрам стелился над рекой."
+  "Набережную обрамляли вековые деревья, свидетели давней торговой жизни."
+  "В половодье вода покрывала луга до самого горизонта."
+  "До рассвета рыболовы отплывали от берега, а к обеду привозили богатый улов."
+  "Воскресный базар у храма наполнял площадь голосами и запахом выпечки."
+  "Местный педагог бережно хранил воспоминания жителей в своих записях."
+  "Каждое лето живописцы съезжались сюда ради вечернего света над водой."
+  "В морозы сугробы засыпали переулки, а ребятня скатывалась на санках ко льду."
+  "Архив периодики за сто лет занимал целый зал наверху."
+  "Переправа работала по расписанию до первых штормов."
+  "Путь до вокзала извивался среди грядок и светлых перелесков."
+  "По вечерам соседи собирались у ворот и спорили о погоде и ценах."
+)
+opening=(
+  "Эта книга начинается издалека, с рассказа о путешествии на север."
+  "Поезд шёл медленно, за окнами тянулись бесконечные леса и болота."
+  "Попутчики пили чай из стаканов в подстаканниках и молчали."
+)
 for ((i = 1; i <= 300; i++)); do
-  echo "$i. Шёл Шура по шоссе и сосал сушку; над шоссе шумели широкие шершавые ели, а в поле ржала лошадь."
+  echo "$i. ${sentences[$(((i - 1) % 12))]}"
 done >"$work/prose.txt"
+{
+  for ((i = 1; i <= 60; i++)); do echo "${opening[$(((i - 1) % 3))]}"; done
+  for ((i = 1; i <= 300; i++)); do
+    if ((i % 3 == 2)); then line=${rewrites[$(((i - 1) % 12))]}; else line=${sentences[$(((i - 1) % 12))]}; fi
+    echo "$i. $line"
+  done
+} >"$work/rewrite.txt"
 
 # The open dialog starts in the current folder.
 (cd "$work" && exec "$program") &
@@ -88,10 +136,11 @@ wait_for panel_shown || fail "the click on «Сравнить» after the dialog
 xdotool mousemove --window "$window" 565 372 click 1  # «OK»
 wait_for panel_hidden || fail "«OK» did not hide the panel"
 
-xclip -selection clipboard -quiet <"$work/prose.txt" >/dev/null 2>&1 &
+xclip -selection clipboard -quiet <"$work/rewrite.txt" >/dev/null 2>&1 &
 pids+=("$!")
 xdotool mousemove --window "$window" 620 250 click 1 key ctrl+v
 wait_for pane_has_text 520 || fail "the paste into the right pane showed no text"
+xdotool key ctrl+Home  # back to the rewrite's opening
 
 # From the right pane, Tab goes to bStops, bLemma and then bGo.
 xdotool key Tab Tab Tab Return
@@ -103,6 +152,24 @@ echo "panel over the panes: $panel_screenshot"
 
 xdotool mousemove --window "$window" 565 372 click 1  # «OK»
 wait_for panel_hidden || fail "«OK» did not hide the panel"
+
+# The panes' text areas, and the colours of a passage and of a counterpart.
+left_text=380x340+12+130
+right_text=400x340+432+130
+passage_colour='#FFEC96'
+counterpart_colour='#FFAA46'
+shows_colour() { /usr/bin/convert "$work/now.png" -crop "$1" +repage -format %c histogram:info:- | grep -qi "$2"; }
+shot
+shows_colour "$left_text" "$passage_colour" || fail "the left pane shows no marked passage"
+! shows_colour "$right_text" "$passage_colour" || fail "the right pane's new opening is marked"
+xdotool mousemove --window "$window" 60 136 click 1  # the left pane's first line
+counterpart_shown() { shot && shows_colour "$right_text" "$passage_colour"; }
+wait_for counterpart_shown || fail "a click in a passage did not bring its counterpart"
+counterpart_faded() { shot && ! shows_colour "$right_text" "$counterpart_colour"; }
+wait_for counterpart_faded || fail "the counterpart stayed marked strongly"
+cp "$work/now.png" "$passages_screenshot"
+echo "panes with passages marked: $passages_screenshot"
+
 xdotool mousemove --window "$window" 100 250 click 1 key ctrl+a Delete
 pane_empty() { shot && (($(colours 300x200+100+150) == 1)); }
 wait_for pane_empty || fail "the left pane was not emptied"

@@ -1,10 +1,13 @@
 // The main window driven as a user drives it, offscreen: its layout and how
 // its controls cover each other, the compare command with its message panel
-// and keys, the error box and the links.
+// and keys, the passages it marks in the panes, the error box and the links.
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -29,7 +32,8 @@ QString Finished(int percent, int shingle_length) {
       .arg(shingle_length);
 }
 
-// The HTML step as a scripted converter: hands the text back, or fails.
+// The HTML step as a scripted converter: hands the text back, each character
+// from where it stood, or fails.
 class ScriptedHtml final : public udShingles::HtmlConverter {
  public:
   udShingles::Text HtmlToText(const udShingles::Text& html) const override {
@@ -38,6 +42,12 @@ class ScriptedHtml final : public udShingles::HtmlConverter {
     if (fail) throw html::HtmlError("Не удалось разобрать HTML");
     if (out_of_memory) throw std::bad_alloc();
     return html;
+  }
+  udShingles::Text HtmlToTextWithSources(const udShingles::Text& html,
+                                         udShingles::SourceMap& map) const override {
+    const auto length = static_cast<std::uint32_t>(html.size());
+    map = {{0, length, 0, length}};
+    return HtmlToText(html);
   }
   bool fail = false;
   bool out_of_memory = false;
@@ -106,6 +116,32 @@ int PixelsShowingThrough(const QImage& image, QWidget* control) {
     }
   }
   return differing;
+}
+
+using Spans = QList<QPair<int, int>>;
+
+// The spans of `pane` marked in `color`, as [begin, end) document positions.
+Spans Marked(const QPlainTextEdit* pane, const QColor& color = app::kPassageColor) {
+  Spans spans;
+  for (const QTextEdit::ExtraSelection& mark : pane->extraSelections()) {
+    if (mark.format.background().color() == color) {
+      spans.append({mark.cursor.selectionStart(), mark.cursor.selectionEnd()});
+    }
+  }
+  return spans;
+}
+
+// [begin, end) of the `nth` occurrence of `part` in `pane`'s text.
+QPair<int, int> SpanOf(const QPlainTextEdit* pane, const QString& part, int nth = 0) {
+  qsizetype at = -1;
+  for (int i = 0; i <= nth; ++i) at = pane->toPlainText().indexOf(part, at + 1);
+  return {int(at), int(at + part.size())};
+}
+
+bool Shows(QPlainTextEdit* pane, int position) {
+  QTextCursor cursor(pane->document());
+  cursor.setPosition(position);
+  return pane->viewport()->rect().contains(pane->cursorRect(cursor).center());
 }
 
 void Drag(QWidget* widget, QPoint from, QPoint to) {
@@ -442,6 +478,131 @@ class MainFormTest : public QObject {
     QCOMPARE(f.s1->text(), Finished(100, 250));
     QCOMPARE(QApplication::focusWidget(), f.eShLen);
     QCOMPARE(f.eShLen->Text(), QString("250"));
+  }
+
+  // The left passage crosses a line break; a full stop or a comma keeps the
+  // words on either side of a break apart.
+  void ComparisonMarksPassagesInBothPanes() {
+    Tmainform& f = *form_;
+    f.bHTML->setChecked(false);
+    f.bLemma->setChecked(false);
+    f.eShLen->SetText("3");
+    const QString left = QString::fromUtf8("каппа лямбда.\nальфа бета,\nгамма дельта. мю ню кси");
+    const QString right = QString::fromUtf8("омикрон пи альфа бета гамма дельта ро сигма тау");
+    QCOMPARE(Compare(left, right), Finished(33, 3));
+    const QPair<int, int> left_span{SpanOf(f.Memo1, "альфа").first,
+                                    SpanOf(f.Memo1, "дельта").second};
+    QCOMPARE(Marked(f.Memo1), Spans{left_span});
+    QCOMPARE(Marked(f.Memo2), Spans{SpanOf(f.Memo2, "альфа бета гамма дельта")});
+    QVERIFY(Marked(f.Memo1, app::kCounterpartColor).isEmpty());
+  }
+
+  void EditingEitherPaneClearsTheMarks_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("typing left") << "type";
+    QTest::newRow("pasting right") << "paste";
+    QTest::newRow("loading right") << "load";
+    QTest::newRow("undo left") << "undo";
+  }
+  void EditingEitherPaneClearsTheMarks() {
+    QFETCH(QString, edit);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("other.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write("fresh text of the file") > 0);
+    out.close();
+    form_ = std::make_unique<Tmainform>(Tmainform::Services{
+        &html_, &shell_, &errors_, [&](QFileDialog&) -> std::optional<QString> { return file; }});
+    Tmainform& f = *form_;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Memo1->setFocus();
+    QTest::keyClicks(f.Memo1, "one two three four five six");  // undoable
+    f.Memo2->setPlainText("zero one two three four five six seven");
+    QTest::mouseClick(f.bGo, Qt::LeftButton);
+    QCOMPARE(f.s1->text(), Finished(100, 5));
+    QCOMPARE(Marked(f.Memo1).size(), 1);
+    QCOMPARE(Marked(f.Memo2).size(), 1);
+    // Looking around changes nothing.
+    f.Memo2->moveCursor(QTextCursor::End);
+    f.Memo1->verticalScrollBar()->setValue(1);
+    QCOMPARE(Marked(f.Memo1).size(), 1);
+
+    if (edit == "type") {
+      QTest::keyClick(f.Memo1, Qt::Key_X);
+    } else if (edit == "paste") {
+      QApplication::clipboard()->setText("pasted");
+      QTest::keyClick(f.Memo2, Qt::Key_V, Qt::ControlModifier);
+      QVERIFY(f.Memo2->toPlainText().contains("pasted"));
+    } else if (edit == "load") {
+      f.bLoad2->click();
+      QCOMPARE(f.Memo2->toPlainText(), QString("fresh text of the file"));
+    } else {
+      QVERIFY(f.Memo1->document()->isUndoAvailable());
+      f.Memo1->undo();
+    }
+    QVERIFY(f.Memo1->extraSelections().isEmpty());
+    QVERIFY(f.Memo2->extraSelections().isEmpty());
+  }
+
+  // A click in a passage brings its counterpart into the other pane and marks
+  // it strongly for a moment; the focus stays.
+  void ClickShowsTheCounterpart() {
+    Tmainform& f = *form_;
+    f.bHTML->setChecked(false);
+    f.eShLen->SetText("3");
+    QStringList filler;
+    for (int i = 0; i < 200; ++i) filler << QString::fromUtf8("строка %1 без общих слов.").arg(i);
+    const QString shared = QString::fromUtf8("альфа бета гамма дельта");
+    Compare(shared + QString::fromUtf8(" эпсилон. и ещё немного"),
+            filler.join(u'\n') + u'\n' + shared + QString::fromUtf8(" эпсилон."));
+    const QPair<int, int> counterpart = SpanOf(f.Memo2, QString::fromUtf8("альфа бета гамма"));
+    QVERIFY(!Shows(f.Memo2, counterpart.first));
+
+    QTextCursor inside(f.Memo1->document());
+    inside.setPosition(7);
+    WindowClick(f.Memo1->viewport(), Qt::LeftButton, f.Memo1->cursorRect(inside).center());
+    QCOMPARE(QApplication::focusWidget(), f.Memo1);
+    QVERIFY(Shows(f.Memo2, counterpart.first));
+    QCOMPARE(Marked(f.Memo2, app::kCounterpartColor), Spans{counterpart});
+    QTRY_VERIFY_WITH_TIMEOUT(Marked(f.Memo2, app::kCounterpartColor).isEmpty(),
+                             2 * app::kCounterpartMilliseconds);
+    QCOMPARE(Marked(f.Memo2), Spans{SpanOf(f.Memo2, shared)});
+
+    // Outside a passage a click shows nothing.
+    f.Memo2->verticalScrollBar()->setValue(0);
+    QTextCursor outside(f.Memo1->document());
+    outside.setPosition(int(f.Memo1->toPlainText().size()) - 2);
+    WindowClick(f.Memo1->viewport(), Qt::LeftButton, f.Memo1->cursorRect(outside).center());
+    QVERIFY(!Shows(f.Memo2, counterpart.first));
+  }
+
+  // F3 and Shift+F3 step through the passages of the pane with the focus,
+  // round from the last to the first, and show each one's counterpart.
+  void F3StepsThroughPassages() {
+    Tmainform& f = *form_;
+    f.bHTML->setChecked(false);
+    f.eShLen->SetText("3");
+    const QString left = QString::fromUtf8(
+        "альфа бета гамма дельта. ноль один два. альфа бета гамма дельта. три четыре пять");
+    Compare(left, QString::fromUtf8("альфа бета гамма дельта"));
+    QCOMPARE(Marked(f.Memo1).size(), 2);
+    const int first = SpanOf(f.Memo1, QString::fromUtf8("альфа"), 0).first;
+    const int second = SpanOf(f.Memo1, QString::fromUtf8("альфа"), 1).first;
+    f.Memo1->setFocus();
+    f.Memo1->moveCursor(QTextCursor::Start);
+    struct Step {
+      Qt::KeyboardModifiers modifiers;
+      int caret;
+    };
+    for (const Step step : {Step{{}, second}, Step{{}, first}, Step{Qt::ShiftModifier, second},
+                            Step{Qt::ShiftModifier, first}}) {
+      QTest::keyClick(f.Memo1, Qt::Key_F3, step.modifiers);
+      QCOMPARE(f.Memo1->textCursor().position(), step.caret);
+    }
+    QCOMPARE(Marked(f.Memo2, app::kCounterpartColor),
+             Spans{SpanOf(f.Memo2, QString::fromUtf8("альфа бета гамма"))});
+    QCOMPARE(f.Memo1->toPlainText(), left);
   }
 
   void FailingHtmlStepIsReported() {
