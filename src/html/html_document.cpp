@@ -86,7 +86,6 @@ class Arena {
 
 namespace {
 
-const char kTooLarge[] = "The text is too large to remove its HTML";
 const char kOutOfMemory[] = "Not enough memory to remove the HTML of the text";
 
 // Holds no C++ object with a destructor, so the arena may jump back into it.
@@ -122,7 +121,7 @@ HtmlDocument::~HtmlDocument() = default;
 
 HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
                        std::vector<KeptRun>* kept_runs) {
-  if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLarge);
+  if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLargeForHtml);
   try {
     auto source = std::make_unique<const std::string>(
         LimitNesting(std::move(utf8), limits.nesting, kept_runs));

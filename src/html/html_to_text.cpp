@@ -1,6 +1,8 @@
 #include "html/html_to_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "html/html_document.h"
 #include "html/inner_text.h"
@@ -163,6 +165,7 @@ Text HtmlToText(const Text& source) {
 
 Text HtmlToTextWithSources(const Text& source, SourceMap& map) {
   map.clear();
+  if (source.size() > std::numeric_limits<std::uint32_t>::max()) throw HtmlError(kTooLargeForHtml);
   if (IsPlainText(source)) return PlainInnerText(source, &map);
   std::string utf8_source = cp1251::ToUtf8(source);
   const std::size_t utf8_size = utf8_source.size();

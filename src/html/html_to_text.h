@@ -28,6 +28,7 @@ class HtmlError : public std::runtime_error {
 // still has the functions below, and they throw HtmlError(kCannotRemoveHtml).
 inline constexpr bool kCanRemoveHtml = VARNOLT_CAN_REMOVE_HTML != 0;
 inline constexpr char kCannotRemoveHtml[] = "This build cannot remove HTML; use --no-html.";
+inline constexpr char kTooLargeForHtml[] = "The text is too large to remove its HTML";
 
 // Returns the inner text of the body of `source` as a Text: characters that
 // Windows-1251 lacks become their best-fit character or '?'. A document
@@ -37,7 +38,8 @@ Text HtmlToText(const Text& source);
 // HtmlToText, and in `map` where each run of the text came from in `source`:
 // the text of a character reference stands for the whole reference, and a
 // passage of the text may cover markup of the source.
-// REQUIRES: source.size() < 2^32 (the parser refuses far less).
+// Throws HtmlError(kTooLargeForHtml) for a source of 4 GiB or more, whose
+// offsets the map cannot hold.
 Text HtmlToTextWithSources(const Text& source, udShingles::SourceMap& map);
 
 // The same conversion for a UTF-8 source, giving UTF-8 (no code-page step).

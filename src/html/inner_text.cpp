@@ -335,9 +335,14 @@ class InnerTextWalker {
   void AddText(const GumboText& node) {
     std::string_view rest(node.text);
     if (origins_ != nullptr) {
+      // A node the parser made up has no source of its own: its text stands
+      // at the start of the source.
+      const GumboStringPiece& original = node.original_text;
+      const bool from_source = original.data != nullptr;
       node_text_ = node.text;
-      node_source_at_ = static_cast<std::size_t>(node.original_text.data - source_.data());
-      alignment_ = AlignDecodedText({node.original_text.data, node.original_text.length}, rest);
+      node_source_at_ = from_source ? static_cast<std::size_t>(original.data - source_.data()) : 0;
+      alignment_ = AlignDecodedText(
+          from_source ? std::string_view(original.data, original.length) : std::string_view(), rest);
     }
     if (preformatted_depth_ > 0) {
       AddPreformattedText(rest);
