@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "engine/both_sides.h"
 #include "engine/percent.h"
 #include "engine/shingle_matcher.h"
 #include "port/port.h"
@@ -223,48 +220,14 @@ SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInter
   return words;
 }
 
-// Texts from this size on are worth a thread of their own.
-constexpr std::size_t kWorthAThread = std::size_t{1} << 20;
-
-// Runs left_job here and right_job at once on a thread of its own when
-// `at_once` (and a thread can be had), else after it. When both fail, the
-// left's error is the one passed on, as when they run in turn.
-template <typename LeftJob, typename RightJob>
-void RunBoth(bool at_once, LeftJob left_job, RightJob right_job) {
-  std::optional<std::thread> right_thread;
-  std::exception_ptr right_error;
-  if (at_once) {
-    try {
-      right_thread.emplace([&] {
-        try {
-          right_job();
-        } catch (...) {
-          right_error = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the right job runs after the left.
-    }
-  }
-  try {
-    left_job();
-  } catch (...) {
-    if (right_thread) right_thread->join();
-    throw;
-  }
-  if (!right_thread) return right_job();
-  right_thread->join();
-  if (right_error) std::rethrow_exception(right_error);
-}
-
 // Reads the words of both texts with ids shared by both. Two large texts are
 // read at once, each with an interner of its own; the right text's ids are
 // then renumbered into the left's.
 void ReadBothWords(std::string_view left, std::string_view right, const WordFilters& filters,
                    SideWords& left_words, SideWords& right_words) {
   WordInterner left_interner, right_interner;
-  const bool at_once = left.size() >= kWorthAThread && right.size() >= kWorthAThread;
-  RunBoth(
+  const bool at_once = WorthTwoThreads(left.size(), right.size());
+  RunBothSides(
       at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
       [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
   if (!at_once) return;
@@ -591,12 +554,12 @@ struct Converted {
 // once on two threads, since neither conversion reads the other.
 void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html,
                  Converted& left_out, Converted& right_out) {
-  if (html == nullptr) throw std::runtime_error("HTML stripping is not available");
+  if (html == nullptr) throw std::runtime_error(kNoHtmlConverter);
   const auto convert = [html](const Text& source, Converted& out) {
     out.text = html->HtmlToTextWithSources(source, out.map);
   };
-  RunBoth(left.size() >= kWorthAThread && right.size() >= kWorthAThread,
-          [&] { convert(left, left_out); }, [&] { convert(right, right_out); });
+  RunBothSides(WorthTwoThreads(left.size(), right.size()), [&] { convert(left, left_out); },
+               [&] { convert(right, right_out); });
 }
 
 }  // namespace

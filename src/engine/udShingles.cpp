@@ -31,7 +31,7 @@ Text LowercasedCopy(const Text& text) {
 }
 
 Text ConvertHtml(const Text& text, const HtmlConverter* html) {
-  if (html == nullptr) throw std::runtime_error("HTML stripping is not available");
+  if (html == nullptr) throw std::runtime_error(kNoHtmlConverter);
   return html->HtmlToText(text);
 }
 

@@ -122,6 +122,9 @@ struct SourceRun {
 // of the text, none overlapping.
 using SourceMap = std::vector<SourceRun>;
 
+// What a comparison that needs the HTML step throws when given no converter.
+inline constexpr char kNoHtmlConverter[] = "HTML stripping is not available";
+
 // Converts a Text holding HTML to the plain text that a browser shows of its
 // body. Implementations may throw an error whose what() is the message users
 // read; CompareTexts passes it on. Large texts are converted on two threads at
