@@ -326,7 +326,17 @@ bool NamesAnInput(const Arguments& args) {
   return false;
 }
 
+// The report goes only to a regular file, new or old: opening a named pipe to
+// write would wait for a reader, and a device is no place for a page.
 void WriteReportFile(const Report& report, const std::string& path, TextSource& source) {
+  std::error_code error;
+  const auto status = std::filesystem::status(textfile::NativePath(path), error);
+  if (std::filesystem::exists(status)) {
+    if (const char* reason = textfile::NotRegularReason(status.type())) {
+      source.Fail(path, reason);
+      return;
+    }
+  }
   std::ofstream file(textfile::NativePath(path), std::ios::binary | std::ios::trunc);
   if (file) {
     WriteReport(file, report);

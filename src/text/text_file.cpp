@@ -34,8 +34,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string SystemReason(int error) { return std::strerror(error); }
 
-// Why a file of this type is not read, or nullptr for a regular file.
-const char* NotReadableReason(std::filesystem::file_type type) {
+}  // namespace
+
+const char* NotRegularReason(std::filesystem::file_type type) {
   using std::filesystem::file_type;
   switch (type) {
     case file_type::regular:
@@ -53,6 +54,8 @@ const char* NotReadableReason(std::filesystem::file_type type) {
       return "It is not a regular file.";
   }
 }
+
+namespace {
 
 #if !defined(_WIN32)
 std::filesystem::file_type FileType(mode_t mode) {
@@ -81,7 +84,7 @@ OpenFile OpenRegularFile(const std::string& path) {
   const std::filesystem::file_status status = std::filesystem::status(NativePath(path), error);
   // A path that cannot be looked at is reported by the open below.
   if (!error) {
-    if (const char* reason = NotReadableReason(status.type())) throw FileError(path, reason);
+    if (const char* reason = NotRegularReason(status.type())) throw FileError(path, reason);
   }
   errno = 0;
 #if defined(_WIN32)
@@ -100,7 +103,7 @@ OpenFile OpenRegularFile(const std::string& path) {
   }
   struct stat info;
   if (::fstat(descriptor, &info) != 0) throw FileError(path, SystemReason(errno));
-  if (const char* reason = NotReadableReason(FileType(info.st_mode))) throw FileError(path, reason);
+  if (const char* reason = NotRegularReason(FileType(info.st_mode))) throw FileError(path, reason);
   return {std::move(file), static_cast<std::size_t>(info.st_size)};
 #endif
 }

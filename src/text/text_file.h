@@ -48,6 +48,10 @@ inline constexpr char kTooLarge[] = "The file is too large to hold in memory.";
 // page.
 std::filesystem::path NativePath(const std::string& path);
 
+// Why a file of this type is neither read nor written, or nullptr for a
+// regular file (a folder, a named pipe, a socket or a device).
+const char* NotRegularReason(std::filesystem::file_type type);
+
 // Reads the whole file. Throws FileError when it cannot be opened (missing, no
 // permission, not a regular file), read, or held in memory. Opening never
 // waits, not even on a named pipe.

@@ -141,7 +141,7 @@ TEST_F(ToolTest, DamagedUtf8IsReadAsUtf8AndSaysSo) {
   EXPECT_EQ(Tool({"--no-html", clean, dir_.Write("utf8", text)}).err, "");
 }
 
-TEST_F(ToolTest, OnlyRegularFilesAreReadAndStandardInputMayBeAPipe) {
+TEST_F(ToolTest, OnlyRegularFilesAreReadOrWrittenAndStandardInputMayBeAPipe) {
   const std::string file = WriteCp1251("file", kMotherLeft);
   const std::string fifo = dir_.Path("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -157,6 +157,10 @@ TEST_F(ToolTest, OnlyRegularFilesAreReadAndStandardInputMayBeAPipe) {
     EXPECT_EQ(result.status, 1) << c.path;
     EXPECT_EQ(result.err, "varnolt-cli: " + c.path + ": " + c.reason + "\n");
   }
+  // Opening a named pipe to write a report into would wait for a reader.
+  const Result report = Tool({"--no-html", "--report", fifo, file, file});
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "varnolt-cli: " + fifo + ": It is a named pipe, not a regular file.\n");
   const Result piped = Tool({"--no-html", "-L", "3", "-", file}, "",
                             "printf '%s' " + ShellQuoted(cp1251::FromUtf8(kMotherRight)) + " | ");
   EXPECT_EQ(piped.out, "40\n") << piped.err;
