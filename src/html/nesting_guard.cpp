@@ -163,6 +163,8 @@ struct Entry {
   bool foreign;      // in the svg or math namespace
   bool integration;  // foreign, but its content is HTML
   std::string_view written_name;  // as in the source
+  // Taken off the parser's stack, though still the parent of what follows.
+  bool detached = false;
 };
 
 class NestingGuard {
@@ -646,11 +648,16 @@ class NestingGuard {
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
     if (name == GUMBO_TAG_BUTTON || name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
       const std::size_t open = Top(ByName(name));
-      if (open > Top(special_)) {
+      if (open != 0 && open < Top(scope_)) {
+        // Out of scope, the repair does nothing; past a cell or the like, the
+        // old a is not even looked for, and short of one it leaves the
+        // parser's stack, its content staying where it is.
+        if (name == GUMBO_TAG_A && open > Top(markers_)) Detach(open);
+      } else if (open > Top(special_)) {
         closed_by_own_end_ = open;
         PopTo(open);
         closed_by_own_end_ = 0;
-      } else if (name != GUMBO_TAG_BUTTON && open > Top(scope_) && !entries_[open - 1].removed) {
+      } else if (name != GUMBO_TAG_BUTTON && open > Top(scope_)) {
         RepairFormatting(open);
       }
     }
@@ -822,40 +829,51 @@ class NestingGuard {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
       if (open == 0) Forget(tag.name);
-      if (open > Top(scope_) && !entries_[open - 1].removed) RepairFormatting(open);
-      if (formatting_[tag.name] > 0) {
-        --formatting_[tag.name];
-        --formatting_total_;
-      }
+      if (open > Top(scope_)) RepairFormatting(open);
+      Uncount(tag.name);
     } else {
       RemoveIgnored(tag);
     }
   }
 
-  // Removed formatting elements that an end tag of another element closed:
-  // the parser of the whole source reopens them before the next text or
-  // inline tag (not past a cell, caption, object or template), and an <a>,
-  // <nobr> or formatting end tag later closes such a copy with everything
-  // above it, so the guard follows them to pair end tags as the parser does.
-  // Those kept stay unmodeled: the guarded parse reopens them alike.
-  void Remember(GumboTag name) {
-    if (remembered_.size() == kRememberedCap) remembered_.erase(remembered_.begin());
-    remembered_.push_back(name);
+  // Formatting elements that an end tag of another element closed: the
+  // parser reopens them before the next text or inline tag (not past a cell,
+  // caption, object or template), and an <a>, <nobr> or formatting end tag
+  // later closes such a copy with everything above it. The guard follows
+  // them to pair end tags and to count depth as the parser does; the kept
+  // ones the guarded parse reopens alike, so they reopen kept.
+  void Remember(const Entry& entry) {
+    if (remembered_.size() == kRememberedCap) {
+      const Entry& oldest = remembered_.front();
+      if (!oldest.removed) Uncount(oldest.name);
+      remembered_.erase(remembered_.begin());
+    }
+    remembered_.push_back(entry);
   }
 
   void Forget(GumboTag name) {
-    const auto found = std::find(remembered_.rbegin(), remembered_.rend(), name);
+    const auto found = std::find_if(remembered_.rbegin(), remembered_.rend(),
+                                    [name](const Entry& e) { return e.name == name; });
     if (found != remembered_.rend()) remembered_.erase(std::next(found).base());
   }
 
   void ReopenRemembered() {
-    for (GumboTag name : remembered_) {
-      entries_.push_back(Entry{name, true, GUMBO_NAMESPACE_HTML, false, false,
-                               gumbo_normalized_tagname(name)});
-      ByName(name).push_back(entries_.size());
-      html_.push_back(entries_.size());
-    }
+    for (const Entry& entry : remembered_) Reopen(entry);
     remembered_.clear();
+  }
+
+  // Opens an entry that was open before, counted once.
+  void Reopen(const Entry& entry) {
+    if (!entry.removed && !entry.foreign && In<kFormatting>(entry.name)) Uncount(entry.name);
+    Open(entry);
+  }
+
+  // Takes a kept formatting element off the count of those open or to be
+  // reopened.
+  void Uncount(GumboTag name) {
+    if (formatting_[name] == 0) return;
+    --formatting_[name];
+    --formatting_total_;
   }
 
   // Start tags before which the parser reopens remembered formatting
@@ -884,6 +902,7 @@ class NestingGuard {
   // block, and ends by closing everything above the last kept block (or the
   // element itself, where only removed blocks stood above it).
   void RepairFormatting(std::size_t open) {
+    if (entries_[open - 1].removed) return RepairRemovedFormatting(open);
     const Closing closing = closing_;
     closing_ = Closing::kByTheParser;
     if (Top(kept_special_) > open) {
@@ -901,6 +920,28 @@ class NestingGuard {
       PopTo(open);
     }
     closing_ = closing;
+  }
+
+  // The same repair for a removed formatting element, which the guarded
+  // parse does not see: the parser of the whole source closes everything
+  // above the last block (those kept get end tags of their own), and takes
+  // the element and what it holds below the blocks off its stack but for
+  // the formatting elements. The kept ones stay open in the guarded parse,
+  // so they stay in the estimate too.
+  void RepairRemovedFormatting(std::size_t open) {
+    PopTo(std::max(open, Top(special_)) + 1);
+    std::vector<Entry> staying;
+    for (std::size_t i = open; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (!entry.detached &&
+          (!entry.removed || IsSpecial(entry) || (!entry.foreign && In<kFormatting>(entry.name)))) {
+        staying.push_back(entry);
+      }
+    }
+    silent_ = true;
+    PopTo(open);
+    silent_ = false;
+    for (const Entry& entry : staying) Reopen(entry);
   }
 
   // An end tag that closes nothing costs the parser a walk down the stack of
@@ -921,10 +962,7 @@ class NestingGuard {
   // its way get end tags of their own, since the parser cannot find it.
   void CloseByEndTag(const Tag& tag, std::size_t open) {
     const Entry entry = entries_[open - 1];
-    if (!entry.removed && In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
-      --formatting_[entry.name];
-      --formatting_total_;
-    }
+    if (!entry.removed && In<kFormatting>(entry.name)) Uncount(entry.name);
     closing_ = entry.removed ? Closing::kExplicitly : Closing::kByTheParser;
     closed_by_own_end_ = open;
     PopTo(open);
@@ -967,6 +1005,15 @@ class NestingGuard {
     Open(entry);
   }
 
+  // Takes the element at `position`, the topmost of its name, off the
+  // stack as the parser does, though elements above it stay open.
+  void Detach(std::size_t position) {
+    Entry& entry = entries_[position - 1];
+    entry.detached = true;
+    ByName(entry.name).pop_back();
+    if (!entry.removed) Uncount(entry.name);
+  }
+
   // Puts an entry on the estimated stack of open elements.
   void Open(const Entry& entry) {
     const GumboTag name = entry.name;
@@ -992,6 +1039,7 @@ class NestingGuard {
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
+    if (!foreign && IsMarker(name)) markers_.push_back(position);
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
   }
@@ -1093,12 +1141,12 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
-    if (entry.removed && !entry.foreign && In<kFormatting>(entry.name) &&
+    if (!silent_ && !entry.foreign && !entry.detached && In<kFormatting>(entry.name) &&
         position != closed_by_own_end_) {
-      Remember(entry.name);
+      Remember(entry);
     }
-    if (!entry.foreign && IsMarker(entry.name)) remembered_.clear();
-    if (!entry.removed) {
+    if (!silent_ && !entry.foreign && IsMarker(entry.name)) remembered_.clear();
+    if (!entry.removed && !silent_) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
           (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size())) {
@@ -1111,12 +1159,12 @@ class NestingGuard {
       named->second.pop_back();
       if (named->second.empty()) foreign_by_name_.erase(named);
     } else {
-      ByName(entry.name).pop_back();
+      if (!entry.detached) ByName(entry.name).pop_back();
       html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_,
-                          &foreign_mode_setting_, &kept_mode_setting_}) {
+    for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
+                          &kept_special_, &foreign_mode_setting_, &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1188,6 +1236,7 @@ class NestingGuard {
   Positions kept_;
   Positions special_;
   Positions scope_;
+  Positions markers_;
   Positions list_item_stop_;
   Positions kept_formatting_;
   Positions kept_special_;
@@ -1201,8 +1250,9 @@ class NestingGuard {
   std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
-  std::vector<GumboTag> remembered_;  // removed, to be reopened, oldest first
+  std::vector<Entry> remembered_;  // to be reopened, oldest first
   std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
+  bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_before_ = false;           // the current tag follows text
 };

@@ -127,6 +127,15 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><t><t><l><pre><a></pre><math></d>\0", 37),
       // </s> moves the i into a copy in the paragraph and closes it.
       std::string("<s><p><i><d></s><math></t>\0", 27),
+      // </g> closes the kept a with the e, and <v> reopens it; the second
+      // <a> then closes that copy with all in it, so </g> closes no math.
+      std::string("<e><a></g><v><t><t><e><a><math></g>\0", 36),
+      // The second <a> repairs the removed first one past the pre: the
+      // elements above the pre close, so </e> closes no math.
+      std::string("<Pre><s><e><a><pre><s><e><a><math></e>\0", 39),
+      // The repair also takes the t between the removed a and the pre off
+      // the stack, so </g> closes the kept e.
+      std::string("<b><b><e><a><t><pre><a></pre></g><math></d>\0", 44),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
@@ -147,6 +156,15 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
   EXPECT_LE(blocks, kTwoDeep.max_depth + kTwoDeep.max_formatting);
   const std::string text = InnerText(ParseHtml(limited).body());
   EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
+}
+
+// Far from the limits, only attributes and end tags that close nothing go;
+// an end tag that closes something must stay, or its text moves.
+TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
+  // An <a> whose old a is out of scope (past the svg title) only takes it
+  // off the stack: the t stays open, and </d> closes it, so the l shows.
+  const std::string source = "<a><t><svg><title><A></d>l";
+  EXPECT_EQ(LimitNesting(source), source);
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
