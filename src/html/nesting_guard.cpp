@@ -993,9 +993,13 @@ class NestingGuard {
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
     // A tag that closed kept elements stays only a few levels past the
     // limit, since a pattern that repeats one (an <a> that moves a block out
-    // and opens again) would otherwise nest without end.
-    const bool closed_kept =
-        kept_popped_ > 0 && kept_.size() < limits_.max_depth + limits_.max_formatting;
+    // and opens again) would otherwise nest without end. Not a part of a
+    // removed table, though: the guarded parse would read it by the rules of
+    // whatever encloses that table (a row there ends a kept cell), so it goes
+    // with its table and the kept elements it closed get end tags instead.
+    const bool closed_kept = kept_popped_ > 0 &&
+                             kept_.size() < limits_.max_depth + limits_.max_formatting &&
+                             !IsPartOfRemovedTable(name, foreign);
     const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                          !closed_kept && !furthest_block &&
                          !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
@@ -1050,6 +1054,10 @@ class NestingGuard {
   bool IsPartOfKeptTable(GumboTag name, bool foreign) {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
     return !foreign && In<kTableParts>(name) && table > 0 && !entries_[table - 1].removed;
+  }
+  bool IsPartOfRemovedTable(GumboTag name, bool foreign) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return !foreign && In<kTableParts>(name) && table > 0 && entries_[table - 1].removed;
   }
 
   // When a table or a select ends, the parser takes its mode from the

@@ -130,6 +130,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // </g> closes the kept a with the e, and <v> reopens it; the second
       // <a> then closes that copy with all in it, so </g> closes no math.
       std::string("<e><a></g><v><t><t><e><a><math></g>\0", 36),
+      // The row belongs to the removed table: kept, it would be ignored
+      // and leave the z in the second svg title, which </tr> closes.
+      "<n><s<><e><table><svg><title><tr><svg><title></tr>z",
+      // Nor may a row of a removed table end the kept cell around it.
+      "<table><tr><td><table><svg><title><tr><table></table><svg><title><td>y",
       // The second <a> repairs the removed first one past the pre: the
       // elements above the pre close, so </e> closes no math.
       std::string("<Pre><s><e><a><pre><s><e><a><math></e>\0", 39),
