@@ -899,17 +899,18 @@ class NestingGuard {
 
   // The formatting repair for the kept formatting element at `open`, below
   // a block: the parser moves the elements above it into copies, block by
-  // block, and ends by closing everything above the last kept block (or the
-  // element itself, where only removed blocks stood above it).
+  // block, and ends by closing everything above the last block. The guarded
+  // parse does the same but for the removed blocks, which stay open in the
+  // parse of the whole source.
   void RepairFormatting(std::size_t open) {
     if (entries_[open - 1].removed) return RepairRemovedFormatting(open);
     const Closing closing = closing_;
     closing_ = Closing::kByTheParser;
-    if (Top(kept_special_) > open) {
+    if (Top(special_) > open) {
       // Only the blocks stay open, moved out of the element and of all
       // between; the rest above the last block closes.
       std::vector<Entry> blocks;
-      for (std::size_t i = open; i < Top(kept_special_); ++i) {
+      for (std::size_t i = open; i < Top(special_); ++i) {
         if (IsSpecial(entries_[i]) && !entries_[i].foreign) blocks.push_back(entries_[i]);
       }
       closed_by_own_end_ = open;

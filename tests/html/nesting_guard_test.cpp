@@ -141,6 +141,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The repair also takes the t between the removed a and the pre off
       // the stack, so </g> closes the kept e.
       std::string("<b><b><e><a><t><pre><a></pre></g><math></d>\0", 44),
+      // Repairing the kept a, the parser moves the removed pre too and
+      // keeps it open, so </pre> closes that one and not the kept pre.
+      std::string("<e><a><pre><pre><a></pre><math></d>\0", 36),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
