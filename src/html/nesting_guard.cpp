@@ -646,7 +646,10 @@ class NestingGuard {
     }
     if (In<kClosesParagraph>(name)) CloseParagraph();
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
-    if (name == GUMBO_TAG_BUTTON || name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
+    if (name == GUMBO_TAG_BUTTON) {
+      // A button in scope ends, with all in it.
+      if (const std::size_t open = Top(ByName(name)); open > Top(scope_)) PopTo(open);
+    } else if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
       const std::size_t open = Top(ByName(name));
       if (open != 0 && open < Top(scope_)) {
         // Out of scope, the repair does nothing; past a cell or the like, the
@@ -657,7 +660,7 @@ class NestingGuard {
         closed_by_own_end_ = open;
         PopTo(open);
         closed_by_own_end_ = 0;
-      } else if (name != GUMBO_TAG_BUTTON && open > Top(scope_)) {
+      } else if (open > Top(scope_)) {
         RepairFormatting(open);
       }
     }

@@ -144,6 +144,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Repairing the kept a, the parser moves the removed pre too and
       // keeps it open, so </pre> closes that one and not the kept pre.
       std::string("<e><a><pre><pre><a></pre><math></d>\0", 36),
+      // A button ends the open one with the hidden e in it.
+      "<button><e hidden><f><button>text",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
