@@ -845,25 +845,44 @@ class NestingGuard {
   // later closes such a copy with everything above it. The guard follows
   // them to pair end tags and to count depth as the parser does; the kept
   // ones the guarded parse reopens alike, so they reopen kept.
+  // A cell, caption, object or template opens a new list of them: those
+  // remembered before it wait until it closes, and those after it go then.
   void Remember(const Entry& entry) {
-    if (remembered_.size() == kRememberedCap) {
-      const Entry& oldest = remembered_.front();
-      if (!oldest.removed) Uncount(oldest.name);
-      remembered_.erase(remembered_.begin());
+    const auto first = remembered_.begin() + SinceMarker();
+    if (remembered_.end() - first == kRememberedCap) {
+      if (!first->removed) Uncount(first->name);
+      remembered_.erase(first);
     }
     remembered_.push_back(entry);
   }
 
   void Forget(GumboTag name) {
-    const auto found = std::find_if(remembered_.rbegin(), remembered_.rend(),
+    const auto first = remembered_.begin() + SinceMarker();
+    const auto found = std::find_if(std::make_reverse_iterator(remembered_.end()),
+                                    std::make_reverse_iterator(first),
                                     [name](const Entry& e) { return e.name == name; });
-    if (found != remembered_.rend()) remembered_.erase(std::next(found).base());
+    if (found.base() != first) remembered_.erase(std::next(found).base());
   }
 
   void ReopenRemembered() {
-    for (const Entry& entry : remembered_) Reopen(entry);
-    remembered_.clear();
+    const auto first = remembered_.begin() + SinceMarker();
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) { Reopen(entry); });
+    remembered_.erase(first, remembered_.end());
   }
+
+  void OpenMarker() { marker_starts_.push_back(remembered_.size()); }
+
+  void CloseMarker() {
+    const auto first = remembered_.begin() + SinceMarker();
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) {
+      if (!entry.removed) Uncount(entry.name);
+    });
+    remembered_.erase(first, remembered_.end());
+    marker_starts_.pop_back();
+  }
+
+  // Where the remembered elements after the last open marker begin.
+  std::size_t SinceMarker() const { return marker_starts_.empty() ? 0 : marker_starts_.back(); }
 
   // Opens an entry that was open before, counted once.
   void Reopen(const Entry& entry) {
@@ -1009,7 +1028,6 @@ class NestingGuard {
                          !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
-    if (!foreign && IsMarker(name)) remembered_.clear();
     Open(entry);
   }
 
@@ -1047,7 +1065,10 @@ class NestingGuard {
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
-    if (!foreign && IsMarker(name)) markers_.push_back(position);
+    if (!foreign && IsMarker(name)) {
+      markers_.push_back(position);
+      OpenMarker();
+    }
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
   }
@@ -1157,7 +1178,7 @@ class NestingGuard {
         position != closed_by_own_end_) {
       Remember(entry);
     }
-    if (!silent_ && !entry.foreign && IsMarker(entry.name)) remembered_.clear();
+    if (!entry.foreign && IsMarker(entry.name)) CloseMarker();
     if (!entry.removed && !silent_) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
@@ -1263,6 +1284,7 @@ class NestingGuard {
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
   std::vector<Entry> remembered_;  // to be reopened, oldest first
+  std::vector<std::size_t> marker_starts_;  // their count before each open marker
   std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
   bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins

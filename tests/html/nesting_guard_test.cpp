@@ -144,6 +144,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Repairing the kept a, the parser moves the removed pre too and
       // keeps it open, so </pre> closes that one and not the kept pre.
       std::string("<e><a><pre><pre><a></pre><math></d>\0", 36),
+      // The cell hides the a that </g> closed only while it is open: <v>
+      // reopens it, and the second <a> closes that copy as above.
+      std::string("<e><a></g><table><td></table><v><t><t><e><a><math></g>\0", 55),
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
   };
