@@ -949,18 +949,28 @@ class NestingGuard {
   // parse does not see: the parser of the whole source closes everything
   // above the last block (those kept get end tags of their own), and takes
   // the element and what it holds below the blocks off its stack but for
-  // the formatting elements. The kept ones stay open in the guarded parse,
-  // so they stay in the estimate too.
+  // the formatting elements. Where no kept block or foreign element stands
+  // above the element, the kept ones taken off get end tags too, or the
+  // blocks would stay in them (in a hidden one, say); elsewhere they stay
+  // open in the guarded parse, and so in the estimate.
   void RepairRemovedFormatting(std::size_t open) {
     PopTo(std::max(open, Top(special_)) + 1);
+    const bool closable =
+        Top(kept_special_) < open &&
+        std::none_of(entries_.begin() + open, entries_.end(),
+                     [](const Entry& e) { return e.foreign && !e.removed; });
     std::vector<Entry> staying;
+    std::vector<Entry> closing;
     for (std::size_t i = open; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
-      if (!entry.detached &&
-          (!entry.removed || IsSpecial(entry) || (!entry.foreign && In<kFormatting>(entry.name)))) {
+      if (entry.detached) continue;
+      if (IsSpecial(entry) || (!entry.foreign && In<kFormatting>(entry.name))) {
         staying.push_back(entry);
+      } else if (!entry.removed) {
+        (closable ? closing : staying).push_back(entry);
       }
     }
+    std::for_each(closing.rbegin(), closing.rend(), [this](const Entry& e) { WriteEndTag(e); });
     silent_ = true;
     PopTo(open);
     silent_ = false;

@@ -147,6 +147,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The cell hides the a that </g> closed only while it is open: <v>
       // reopens it, and the second <a> closes that copy as above.
       std::string("<e><a></g><table><td></table><v><t><t><e><a><math></g>\0", 55),
+      // Repairing the removed A, the parser takes the hidden t off its
+      // stack, so the text after the second <a> shows.
+      "<t><v><l><A></g><t hidden><summary><a>text",
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
   };
