@@ -1033,12 +1033,35 @@ class NestingGuard {
     const bool closed_kept = kept_popped_ > 0 &&
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
-    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                         !closed_kept && !furthest_block &&
-                         !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
+    const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
+                          !closed_kept && !furthest_block && !SetsModeOverForeign(name, foreign) &&
+                          !IsPartOfKeptTable(name, foreign)) ||
+                         (!foreign && HidesAboveRemovedFormatting(tag));
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     Open(entry);
+  }
+
+  // The repair of a removed formatting element moves the blocks above it
+  // out of the elements between, which the guarded parse cannot do: a block
+  // would stay in an element that hides its content. Such an element, opened
+  // where that repair can reach, goes, so that its content shows.
+  bool HidesAboveRemovedFormatting(const Tag& tag) const {
+    return Top(removed_formatting_) > std::max(Top(special_), Top(scope_)) &&
+           HidesContent(tag);
+  }
+
+  // A non-special HTML element that shows none of its content.
+  static bool HidesContent(const Tag& tag) {
+    switch (tag.name) {
+      case GUMBO_TAG_DATALIST: case GUMBO_TAG_RP: case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO:
+      case GUMBO_TAG_CANVAS: case GUMBO_TAG_METER: case GUMBO_TAG_PROGRESS:
+        return true;
+      default:
+        return tag.read[ReadAttributeIndex("hidden")].has_value() ||
+               (EqualIgnoringAsciiCase(tag.written_name, "dialog") &&
+                !tag.read[ReadAttributeIndex("open")]);
+    }
   }
 
   // Takes the element at `position`, the topmost of its name, off the
@@ -1073,6 +1096,8 @@ class NestingGuard {
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
+    } else if (formatting) {
+      removed_formatting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (!foreign && IsMarker(name)) {
@@ -1207,7 +1232,8 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
-                          &kept_special_, &foreign_mode_setting_, &kept_mode_setting_}) {
+                          &removed_formatting_, &kept_special_, &foreign_mode_setting_,
+                          &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1282,6 +1308,7 @@ class NestingGuard {
   Positions markers_;
   Positions list_item_stop_;
   Positions kept_formatting_;
+  Positions removed_formatting_;
   Positions kept_special_;
   Positions foreign_mode_setting_;
   Positions kept_mode_setting_;

@@ -150,6 +150,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Repairing the removed A, the parser takes the hidden t off its
       // stack, so the text after the second <a> shows.
       "<t><v><l><A></g><t hidden><summary><a>text",
+      // That repair also moves the summary, with the x already in it, out
+      // of the t or the canvas: these go, as the guarded parse cannot move it.
+      "<t><v><l><A></g><t hidden><summary>x<a>",
+      "<t><v><l><A></g><canvas><summary>x<a>",
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
   };
