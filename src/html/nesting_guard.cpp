@@ -908,7 +908,7 @@ class NestingGuard {
       case GUMBO_TAG_KEYGEN: case GUMBO_TAG_XMP:
         return true;
       default:
-        return !In<kSpecial>(name) && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP;
+        return !In<kSpecial>(name);
     }
   }
 

@@ -154,6 +154,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // of the t or the canvas: these go, as the guarded parse cannot move it.
       "<t><v><l><A></g><t hidden><summary>x<a>",
       "<t><v><l><A></g><canvas><summary>x<a>",
+      // An optgroup outside a select reopens the A that </g> closed, so the
+      // second <a> closes it with the optgroup in it.
+      "<t><v><l><A></g><optgroup><a>>",
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
   };
