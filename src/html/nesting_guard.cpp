@@ -1051,11 +1051,13 @@ class NestingGuard {
            HidesContent(tag);
   }
 
-  // A non-special HTML element that shows none of its content.
+  // A non-special HTML element that shows none (or only some) of its
+  // content.
   static bool HidesContent(const Tag& tag) {
     switch (tag.name) {
       case GUMBO_TAG_DATALIST: case GUMBO_TAG_RP: case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO:
       case GUMBO_TAG_CANVAS: case GUMBO_TAG_METER: case GUMBO_TAG_PROGRESS:
+      case GUMBO_TAG_OPTGROUP:  // shows only its options
         return true;
       default:
         return tag.read[ReadAttributeIndex("hidden")].has_value() ||

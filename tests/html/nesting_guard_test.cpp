@@ -151,9 +151,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // stack, so the text after the second <a> shows.
       "<t><v><l><A></g><t hidden><summary><a>text",
       // That repair also moves the summary, with the x already in it, out
-      // of the t or the canvas: these go, as the guarded parse cannot move it.
+      // of the t, the canvas or the optgroup: these go, as the guarded parse
+      // cannot move it.
       "<t><v><l><A></g><t hidden><summary>x<a>",
       "<t><v><l><A></g><canvas><summary>x<a>",
+      "<t><v><l><A></n><optgroup><summary>x<a>",
       // An optgroup outside a select reopens the A that </g> closed, so the
       // second <a> closes it with the optgroup in it.
       "<t><v><l><A></g><optgroup><a>>",
