@@ -979,12 +979,15 @@ class NestingGuard {
 
   // An end tag that closes nothing costs the parser a walk down the stack of
   // open elements, so it goes; except those that still act: </p> and </br>
-  // make elements, and the document-level ones switch the parser's mode.
+  // make elements, the document-level ones switch the parser's mode, and
+  // those of the table parts that the parser implies (a tbody and a row for
+  // a cell) may close one the guard does not follow.
   void RemoveIgnored(const Tag& tag) {
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
-      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
+      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM: case GUMBO_TAG_TBODY: case GUMBO_TAG_TR:
+      case GUMBO_TAG_COLGROUP:
         return;
       default:
         if (!In<kFormatting>(tag.name)) Remove(tag);

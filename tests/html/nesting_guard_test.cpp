@@ -186,10 +186,16 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
 // Far from the limits, only attributes and end tags that close nothing go;
 // an end tag that closes something must stay, or its text moves.
 TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
-  // An <a> whose old a is out of scope (past the svg title) only takes it
-  // off the stack: the t stays open, and </d> closes it, so the l shows.
-  const std::string source = "<a><t><svg><title><A></d>l";
-  EXPECT_EQ(LimitNesting(source), source);
+  const std::string sources[] = {
+      // An <a> whose old a is out of scope (past the svg title) only takes
+      // it off the stack: the t stays open, and </d> closes it, so the l
+      // shows.
+      "<a><t><svg><title><A></d>l",
+      // </tbody> closes the tbody that the row implied; the > then goes
+      // before the table, not into the optgroup.
+      "<table><tr><optgroup></tbody>>",
+  };
+  for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
