@@ -1075,7 +1075,10 @@ class NestingGuard {
     Entry& entry = entries_[position - 1];
     entry.detached = true;
     ByName(entry.name).pop_back();
-    if (!entry.removed) Uncount(entry.name);
+    if (!entry.removed) {
+      Uncount(entry.name);
+      ++kept_popped_;  // only the new a's start tag takes a kept one off
+    }
   }
 
   // Puts an entry on the estimated stack of open elements.

@@ -159,6 +159,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // An optgroup outside a select reopens the A that </g> closed, so the
       // second <a> closes it with the optgroup in it.
       "<t><v><l><A></g><optgroup><a>>",
+      // Only the third <a> takes the hidden a, out of scope past the svg
+      // title, off the stack; as a </a> it would leave the / in it.
+      "<a><a hidden><t><svg><title><a><</pn>/",
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
   };
