@@ -142,6 +142,7 @@ const std::vector<Adversary>& Adversaries() {
        [] { return "<b><i><u><s>" + Repeat("<p>x", kMegabyte); }},
       {"adoption_of_blocks", [] { return Repeat("<a>x<div>", kMegabyte); }},
       {"adoption_of_paragraphs", [] { return Repeat("<b><p>x</b>", kMegabyte); }},
+      {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
       {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_tables_under_svg_select",
        [] { return "<svg><select><foreignObject>" + Repeat("<table><tr><td>", kMegabyte); }},

@@ -8,14 +8,13 @@
 //   since gumbo aborts on some of them;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
-// The guard still loses text on some inputs: at the tiny limit, where the
-// parser reopens formatting elements the guard kept or a removed table
-// changes how later table tags are read, and even at a limit never reached,
-// against gumbo's own parse, on inputs that mix formatting elements, svg or
-// math, and stray end tags. Until that is mended, a run that explores
-// may name a folder in VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the
-// first two oracles are written there and the run goes on, so that it still
-// stops at every other fault. Stored inputs are always held to every oracle.
+// The guard may still lose text on rare inputs, where its estimate of the
+// tree departs from the parser's (the formatting repair, implied table
+// parts); long hunts still found about one in 100 000 inputs. Until a hunt
+// finds none, a run that explores may name a folder in
+// VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
+// written there and the run goes on, so that it still stops at every other
+// fault. Stored inputs are always held to every oracle.
 
 #include <array>
 #include <cstddef>

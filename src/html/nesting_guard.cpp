@@ -163,6 +163,8 @@ struct Entry {
   bool foreign;      // in the svg or math namespace
   bool integration;  // foreign, but its content is HTML
   std::string_view written_name;  // as in the source
+  // Taken off the parser's stack, though still the parent of what follows.
+  bool detached = false;
 };
 
 class NestingGuard {
@@ -645,13 +647,21 @@ class NestingGuard {
     }
     if (In<kClosesParagraph>(name)) CloseParagraph();
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
-    if (name == GUMBO_TAG_BUTTON || name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
+    if (name == GUMBO_TAG_BUTTON) {
+      // A button in scope ends, with all in it.
+      if (const std::size_t open = Top(ByName(name)); open > Top(scope_)) PopTo(open);
+    } else if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
       const std::size_t open = Top(ByName(name));
-      if (open > Top(special_)) {
+      if (open != 0 && open < Top(scope_)) {
+        // Out of scope, the repair does nothing; past a cell or the like, the
+        // old a is not even looked for, and short of one it leaves the
+        // parser's stack, its content staying where it is.
+        if (name == GUMBO_TAG_A && open > Top(markers_)) Detach(open);
+      } else if (open > Top(special_)) {
         closed_by_own_end_ = open;
         PopTo(open);
         closed_by_own_end_ = 0;
-      } else if (name != GUMBO_TAG_BUTTON && open > Top(scope_) && !entries_[open - 1].removed) {
+      } else if (open > Top(scope_)) {
         RepairFormatting(open);
       }
     }
@@ -823,40 +833,70 @@ class NestingGuard {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
       if (open == 0) Forget(tag.name);
-      if (open > Top(scope_) && !entries_[open - 1].removed) RepairFormatting(open);
-      if (formatting_[tag.name] > 0) {
-        --formatting_[tag.name];
-        --formatting_total_;
-      }
+      if (open > Top(scope_)) RepairFormatting(open);
+      Uncount(tag.name);
     } else {
       RemoveIgnored(tag);
     }
   }
 
-  // Removed formatting elements that an end tag of another element closed:
-  // the parser of the whole source reopens them before the next text or
-  // inline tag (not past a cell, caption, object or template), and an <a>,
-  // <nobr> or formatting end tag later closes such a copy with everything
-  // above it, so the guard follows them to pair end tags as the parser does.
-  // Those kept stay unmodeled: the guarded parse reopens them alike.
-  void Remember(GumboTag name) {
-    if (remembered_.size() == kRememberedCap) remembered_.erase(remembered_.begin());
-    remembered_.push_back(name);
+  // Formatting elements that an end tag of another element closed: the
+  // parser reopens them before the next text or inline tag (not past a cell,
+  // caption, object or template), and an <a>, <nobr> or formatting end tag
+  // later closes such a copy with everything above it. The guard follows
+  // them to pair end tags and to count depth as the parser does; the kept
+  // ones the guarded parse reopens alike, so they reopen kept.
+  // A cell, caption, object or template opens a new list of them: those
+  // remembered before it wait until it closes, and those after it go then.
+  void Remember(const Entry& entry) {
+    const auto first = remembered_.begin() + SinceMarker();
+    if (remembered_.end() - first == kRememberedCap) {
+      if (!first->removed) Uncount(first->name);
+      remembered_.erase(first);
+    }
+    remembered_.push_back(entry);
   }
 
   void Forget(GumboTag name) {
-    const auto found = std::find(remembered_.rbegin(), remembered_.rend(), name);
-    if (found != remembered_.rend()) remembered_.erase(std::next(found).base());
+    const auto first = remembered_.begin() + SinceMarker();
+    const auto found = std::find_if(std::make_reverse_iterator(remembered_.end()),
+                                    std::make_reverse_iterator(first),
+                                    [name](const Entry& e) { return e.name == name; });
+    if (found.base() != first) remembered_.erase(std::next(found).base());
   }
 
   void ReopenRemembered() {
-    for (GumboTag name : remembered_) {
-      entries_.push_back(Entry{name, true, GUMBO_NAMESPACE_HTML, false, false,
-                               gumbo_normalized_tagname(name)});
-      ByName(name).push_back(entries_.size());
-      html_.push_back(entries_.size());
-    }
-    remembered_.clear();
+    const auto first = remembered_.begin() + SinceMarker();
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) { Reopen(entry); });
+    remembered_.erase(first, remembered_.end());
+  }
+
+  void OpenMarker() { marker_starts_.push_back(remembered_.size()); }
+
+  void CloseMarker() {
+    const auto first = remembered_.begin() + SinceMarker();
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) {
+      if (!entry.removed) Uncount(entry.name);
+    });
+    remembered_.erase(first, remembered_.end());
+    marker_starts_.pop_back();
+  }
+
+  // Where the remembered elements after the last open marker begin.
+  std::size_t SinceMarker() const { return marker_starts_.empty() ? 0 : marker_starts_.back(); }
+
+  // Opens an entry that was open before, counted once.
+  void Reopen(const Entry& entry) {
+    if (!entry.removed && !entry.foreign && In<kFormatting>(entry.name)) Uncount(entry.name);
+    Open(entry);
+  }
+
+  // Takes a kept formatting element off the count of those open or to be
+  // reopened.
+  void Uncount(GumboTag name) {
+    if (formatting_[name] == 0) return;
+    --formatting_[name];
+    --formatting_total_;
   }
 
   // Start tags before which the parser reopens remembered formatting
@@ -869,7 +909,7 @@ class NestingGuard {
       case GUMBO_TAG_KEYGEN: case GUMBO_TAG_XMP:
         return true;
       default:
-        return !In<kSpecial>(name) && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP;
+        return !In<kSpecial>(name);
     }
   }
 
@@ -882,16 +922,18 @@ class NestingGuard {
 
   // The formatting repair for the kept formatting element at `open`, below
   // a block: the parser moves the elements above it into copies, block by
-  // block, and ends by closing everything above the last kept block (or the
-  // element itself, where only removed blocks stood above it).
+  // block, and ends by closing everything above the last block. The guarded
+  // parse does the same but for the removed blocks, which stay open in the
+  // parse of the whole source.
   void RepairFormatting(std::size_t open) {
+    if (entries_[open - 1].removed) return RepairRemovedFormatting(open);
     const Closing closing = closing_;
     closing_ = Closing::kByTheParser;
-    if (Top(kept_special_) > open) {
+    if (Top(special_) > open) {
       // Only the blocks stay open, moved out of the element and of all
       // between; the rest above the last block closes.
       std::vector<Entry> blocks;
-      for (std::size_t i = open; i < Top(kept_special_); ++i) {
+      for (std::size_t i = open; i < Top(special_); ++i) {
         if (IsSpecial(entries_[i]) && !entries_[i].foreign) blocks.push_back(entries_[i]);
       }
       closed_by_own_end_ = open;
@@ -904,14 +946,49 @@ class NestingGuard {
     closing_ = closing;
   }
 
+  // The same repair for a removed formatting element, which the guarded
+  // parse does not see: the parser of the whole source closes everything
+  // above the last block (those kept get end tags of their own), and takes
+  // the element and what it holds below the blocks off its stack but for
+  // the formatting elements. Where no kept block or foreign element stands
+  // above the element, the kept ones taken off get end tags too, or the
+  // blocks would stay in them (in a hidden one, say); elsewhere they stay
+  // open in the guarded parse, and so in the estimate.
+  void RepairRemovedFormatting(std::size_t open) {
+    PopTo(std::max(open, Top(special_)) + 1);
+    const bool closable =
+        Top(kept_special_) < open &&
+        std::none_of(entries_.begin() + open, entries_.end(),
+                     [](const Entry& e) { return e.foreign && !e.removed; });
+    std::vector<Entry> staying;
+    std::vector<Entry> closing;
+    for (std::size_t i = open; i < entries_.size(); ++i) {
+      const Entry& entry = entries_[i];
+      if (entry.detached) continue;
+      if (IsSpecial(entry) || (!entry.foreign && In<kFormatting>(entry.name))) {
+        staying.push_back(entry);
+      } else if (!entry.removed) {
+        (closable ? closing : staying).push_back(entry);
+      }
+    }
+    std::for_each(closing.rbegin(), closing.rend(), [this](const Entry& e) { WriteEndTag(e); });
+    silent_ = true;
+    PopTo(open);
+    silent_ = false;
+    for (const Entry& entry : staying) Reopen(entry);
+  }
+
   // An end tag that closes nothing costs the parser a walk down the stack of
   // open elements, so it goes; except those that still act: </p> and </br>
-  // make elements, and the document-level ones switch the parser's mode.
+  // make elements, the document-level ones switch the parser's mode, and
+  // those of the table parts that the parser implies (a tbody and a row for
+  // a cell) may close one the guard does not follow.
   void RemoveIgnored(const Tag& tag) {
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
-      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
+      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM: case GUMBO_TAG_TBODY: case GUMBO_TAG_TR:
+      case GUMBO_TAG_COLGROUP:
         return;
       default:
         if (!In<kFormatting>(tag.name)) Remove(tag);
@@ -922,10 +999,7 @@ class NestingGuard {
   // its way get end tags of their own, since the parser cannot find it.
   void CloseByEndTag(const Tag& tag, std::size_t open) {
     const Entry entry = entries_[open - 1];
-    if (!entry.removed && In<kFormatting>(entry.name) && formatting_[entry.name] > 0) {
-      --formatting_[entry.name];
-      --formatting_total_;
-    }
+    if (!entry.removed && In<kFormatting>(entry.name)) Uncount(entry.name);
     closing_ = entry.removed ? Closing::kExplicitly : Closing::kByTheParser;
     closed_by_own_end_ = open;
     PopTo(open);
@@ -956,16 +1030,56 @@ class NestingGuard {
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
     // A tag that closed kept elements stays only a few levels past the
     // limit, since a pattern that repeats one (an <a> that moves a block out
-    // and opens again) would otherwise nest without end.
-    const bool closed_kept =
-        kept_popped_ > 0 && kept_.size() < limits_.max_depth + limits_.max_formatting;
-    const bool removed = past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                         !closed_kept && !furthest_block &&
-                         !SetsModeOverForeign(name, foreign) && !IsPartOfKeptTable(name, foreign);
+    // and opens again) would otherwise nest without end. Not a part of a
+    // removed table, though: the guarded parse would read it by the rules of
+    // whatever encloses that table (a row there ends a kept cell), so it goes
+    // with its table and the kept elements it closed get end tags instead.
+    const bool closed_kept = kept_popped_ > 0 &&
+                             kept_.size() < limits_.max_depth + limits_.max_formatting &&
+                             !IsPartOfRemovedTable(name, foreign);
+    const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
+                          !closed_kept && !furthest_block && !SetsModeOverForeign(name, foreign) &&
+                          !IsPartOfKeptTable(name, foreign)) ||
+                         (!foreign && HidesAboveRemovedFormatting(tag));
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
-    if (!foreign && IsMarker(name)) remembered_.clear();
     Open(entry);
+  }
+
+  // The repair of a removed formatting element moves the blocks above it
+  // out of the elements between, which the guarded parse cannot do: a block
+  // would stay in an element that hides its content. Such an element, opened
+  // where that repair can reach, goes, so that its content shows.
+  bool HidesAboveRemovedFormatting(const Tag& tag) const {
+    return Top(removed_formatting_) > std::max(Top(special_), Top(scope_)) &&
+           HidesContent(tag);
+  }
+
+  // A non-special HTML element that shows none (or only some) of its
+  // content.
+  static bool HidesContent(const Tag& tag) {
+    switch (tag.name) {
+      case GUMBO_TAG_DATALIST: case GUMBO_TAG_RP: case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO:
+      case GUMBO_TAG_CANVAS: case GUMBO_TAG_METER: case GUMBO_TAG_PROGRESS:
+      case GUMBO_TAG_OPTGROUP:  // shows only its options
+        return true;
+      default:
+        return tag.read[ReadAttributeIndex("hidden")].has_value() ||
+               (EqualIgnoringAsciiCase(tag.written_name, "dialog") &&
+                !tag.read[ReadAttributeIndex("open")]);
+    }
+  }
+
+  // Takes the element at `position`, the topmost of its name, off the
+  // stack as the parser does, though elements above it stay open.
+  void Detach(std::size_t position) {
+    Entry& entry = entries_[position - 1];
+    entry.detached = true;
+    ByName(entry.name).pop_back();
+    if (!entry.removed) {
+      Uncount(entry.name);
+      ++kept_popped_;  // only the new a's start tag takes a kept one off
+    }
   }
 
   // Puts an entry on the estimated stack of open elements.
@@ -991,8 +1105,14 @@ class NestingGuard {
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
+    } else if (formatting) {
+      removed_formatting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
+    if (!foreign && IsMarker(name)) {
+      markers_.push_back(position);
+      OpenMarker();
+    }
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
   }
@@ -1003,6 +1123,10 @@ class NestingGuard {
   bool IsPartOfKeptTable(GumboTag name, bool foreign) {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
     return !foreign && In<kTableParts>(name) && table > 0 && !entries_[table - 1].removed;
+  }
+  bool IsPartOfRemovedTable(GumboTag name, bool foreign) {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return !foreign && In<kTableParts>(name) && table > 0 && entries_[table - 1].removed;
   }
 
   // When a table or a select ends, the parser takes its mode from the
@@ -1094,12 +1218,12 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
-    if (entry.removed && !entry.foreign && In<kFormatting>(entry.name) &&
+    if (!silent_ && !entry.foreign && !entry.detached && In<kFormatting>(entry.name) &&
         position != closed_by_own_end_) {
-      Remember(entry.name);
+      Remember(entry);
     }
-    if (!entry.foreign && IsMarker(entry.name)) remembered_.clear();
-    if (!entry.removed) {
+    if (!entry.foreign && IsMarker(entry.name)) CloseMarker();
+    if (!entry.removed && !silent_) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
           (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size())) {
@@ -1112,12 +1236,13 @@ class NestingGuard {
       named->second.pop_back();
       if (named->second.empty()) foreign_by_name_.erase(named);
     } else {
-      ByName(entry.name).pop_back();
+      if (!entry.detached) ByName(entry.name).pop_back();
       html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_, &kept_special_,
-                          &foreign_mode_setting_, &kept_mode_setting_}) {
+    for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
+                          &removed_formatting_, &kept_special_, &foreign_mode_setting_,
+                          &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1198,8 +1323,10 @@ class NestingGuard {
   Positions kept_;
   Positions special_;
   Positions scope_;
+  Positions markers_;
   Positions list_item_stop_;
   Positions kept_formatting_;
+  Positions removed_formatting_;
   Positions kept_special_;
   Positions foreign_mode_setting_;
   Positions kept_mode_setting_;
@@ -1211,8 +1338,10 @@ class NestingGuard {
   std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
-  std::vector<GumboTag> remembered_;  // removed, to be reopened, oldest first
+  std::vector<Entry> remembered_;  // to be reopened, oldest first
+  std::vector<std::size_t> marker_starts_;  // their count before each open marker
   std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
+  bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_before_ = false;           // the current tag follows text
 };

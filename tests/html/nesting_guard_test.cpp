@@ -127,6 +127,43 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><t><t><l><pre><a></pre><math></d>\0", 37),
       // </s> moves the i into a copy in the paragraph and closes it.
       std::string("<s><p><i><d></s><math></t>\0", 27),
+      // </g> closes the kept a with the e, and <v> reopens it; the second
+      // <a> then closes that copy with all in it, so </g> closes no math.
+      std::string("<e><a></g><v><t><t><e><a><math></g>\0", 36),
+      // The row belongs to the removed table: kept, it would be ignored
+      // and leave the z in the second svg title, which </tr> closes.
+      "<n><s<><e><table><svg><title><tr><svg><title></tr>z",
+      // Nor may a row of a removed table end the kept cell around it.
+      "<table><tr><td><table><svg><title><tr><table></table><svg><title><td>y",
+      // The second <a> repairs the removed first one past the pre: the
+      // elements above the pre close, so </e> closes no math.
+      std::string("<Pre><s><e><a><pre><s><e><a><math></e>\0", 39),
+      // The repair also takes the t between the removed a and the pre off
+      // the stack, so </g> closes the kept e.
+      std::string("<b><b><e><a><t><pre><a></pre></g><math></d>\0", 44),
+      // Repairing the kept a, the parser moves the removed pre too and
+      // keeps it open, so </pre> closes that one and not the kept pre.
+      std::string("<e><a><pre><pre><a></pre><math></d>\0", 36),
+      // The cell hides the a that </g> closed only while it is open: <v>
+      // reopens it, and the second <a> closes that copy as above.
+      std::string("<e><a></g><table><td></table><v><t><t><e><a><math></g>\0", 55),
+      // Repairing the removed A, the parser takes the hidden t off its
+      // stack, so the text after the second <a> shows.
+      "<t><v><l><A></g><t hidden><summary><a>text",
+      // That repair also moves the summary, with the x already in it, out
+      // of the t, the canvas or the optgroup: these go, as the guarded parse
+      // cannot move it.
+      "<t><v><l><A></g><t hidden><summary>x<a>",
+      "<t><v><l><A></g><canvas><summary>x<a>",
+      "<t><v><l><A></n><optgroup><summary>x<a>",
+      // An optgroup outside a select reopens the A that </g> closed, so the
+      // second <a> closes it with the optgroup in it.
+      "<t><v><l><A></g><optgroup><a>>",
+      // Only the third <a> takes the hidden a, out of scope past the svg
+      // title, off the stack; as a </a> it would leave the / in it.
+      "<a><a hidden><t><svg><title><a><</pn>/",
+      // A button ends the open one with the hidden e in it.
+      "<button><e hidden><f><button>text",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
@@ -147,6 +184,21 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
   EXPECT_LE(blocks, kTwoDeep.max_depth + kTwoDeep.max_formatting);
   const std::string text = InnerText(ParseHtml(limited).body());
   EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
+}
+
+// Far from the limits, only attributes and end tags that close nothing go;
+// an end tag that closes something must stay, or its text moves.
+TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
+  const std::string sources[] = {
+      // An <a> whose old a is out of scope (past the svg title) only takes
+      // it off the stack: the t stays open, and </d> closes it, so the l
+      // shows.
+      "<a><t><svg><title><A></d>l",
+      // </tbody> closes the tbody that the row implied; the > then goes
+      // before the table, not into the optgroup.
+      "<table><tr><optgroup></tbody>>",
+  };
+  for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
