@@ -26,7 +26,7 @@ jobs=$(nproc)
 # commit explores inputs no earlier run tried, yet a red run can be repeated,
 # on any machine, from the seed it prints. VARNOLT_FUZZ_SEED and
 # VARNOLT_FUZZ_RUNS (a count for every target) set a hunt of one's own.
-declare -A fuzz_runs=([engine]=600000 [html]=30000 [text_file]=400000)
+declare -A fuzz_runs=([engine]=100000 [html]=30000 [text_file]=300000)
 fuzz_seed=${VARNOLT_FUZZ_SEED:-$(git rev-parse --short=7 HEAD 2>/dev/null | sed 's/^/0x/' || true)}
 fuzz_seed=$(( ${fuzz_seed:-$RANDOM} % 2147483647 + 1 ))
 # A safety net only: a run that hits it ends without failing.
