@@ -34,6 +34,16 @@ class FakeHtml : public udShingles::HtmlConverter {
   mutable int calls = 0;
 };
 
+// A path as a JSON string holds it: Windows paths have backslashes to escape.
+std::string JsonPath(const std::string& path) {
+  std::string escaped;
+  for (char c : path) {
+    if (c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
 struct Result {
   int status;
   std::string out;
@@ -141,8 +151,8 @@ TEST_F(RunTest, JsonGivesBothDirectionsAndWithMatchesThePassages) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Result result = Invoke(args);
     EXPECT_EQ(result.status, kExitSuccess) << result.err;
-    const std::string start = "{\"left\":\"" + c.args[c.args.size() - 2] + "\",\"right\":\"" +
-                              c.args.back() + "\",";
+    const std::string start = "{\"left\":\"" + JsonPath(c.args[c.args.size() - 2]) +
+                              "\",\"right\":\"" + JsonPath(c.args.back()) + "\",";
     EXPECT_EQ(result.out, start + c.figures + "\n") << testing::PrintToString(c.args);
   }
 }
@@ -210,7 +220,8 @@ TEST_F(RunTest, HtmlErrorOfTheLeftIsReportedOnceWhenMatching) {
   EXPECT_EQ(left_bad.err, "varnolt-cli: " + bad + ": Broken markup\n");
   const Result right_bad = Invoke({"--json", good, bad, good});
   EXPECT_EQ(right_bad.status, kExitFailure);
-  EXPECT_TRUE(right_bad.out.starts_with("{\"left\":\"" + good + "\",\"right\":\"" + good))
+  EXPECT_TRUE(right_bad.out.starts_with("{\"left\":\"" + JsonPath(good) + "\",\"right\":\"" +
+                                       JsonPath(good)))
       << right_bad.out;
   EXPECT_EQ(right_bad.err, "varnolt-cli: " + bad + ": Broken markup\n");
 }
