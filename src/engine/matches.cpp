@@ -44,8 +44,7 @@ void ReadBothWords(std::string_view left, std::string_view right, const WordFilt
       at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
       [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
   if (!at_once) return;
-  const std::vector<WordId> left_id = right_interner.IdsInterned(left_interner);
-  for (WordId& id : right_words.ids) id = left_id[id];
+  RenumberWords(right_words.ids, right_interner.IdsInterned(left_interner), at_once);
 }
 
 enum Side { kLeft, kRight };

@@ -140,18 +140,11 @@ struct SideWords {
   WordIds ids;
 };
 
-// Renumbers the left words in the right side's numbering, each half of them
-// on a thread of its own when `two_threads` is set. A left word that the
-// right side lacks becomes kAbsent, which no right window holds, so equal
+// Renumbers the left words in the right side's numbering. A left word that
+// the right side lacks becomes kAbsent, which no right window holds, so equal
 // windows stay equal and no others become so.
 void RenumberLeft(SideWords& left, const WordInterner& right_interner, bool two_threads) {
-  const std::vector<WordId> right_ids = left.interner.IdsIn(right_interner);
-  WordIds& ids = left.ids;
-  const auto renumber = [&](std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) ids[i] = right_ids[ids[i]];
-  };
-  const std::size_t middle = ids.size() / 2;
-  RunBothSides(two_threads, [&] { renumber(0, middle); }, [&] { renumber(middle, ids.size()); });
+  RenumberWords(left.ids, left.interner.IdsIn(right_interner), two_threads);
 }
 
 }  // namespace

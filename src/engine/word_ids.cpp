@@ -1,5 +1,6 @@
 #include "engine/word_ids.h"
 
+#include "engine/both_sides.h"
 #include "port/port.h"
 #include "text/cp1251.h"
 
@@ -43,6 +44,14 @@ std::uint64_t HashBytes(std::string_view bytes) {
 void ReserveForWords(std::vector<std::uint32_t>& values, std::size_t text_bytes) {
   values.reserve(text_bytes / 2 + 1);
   port::AdviseHugePages(values.data(), values.capacity() * sizeof(std::uint32_t));
+}
+
+void RenumberWords(WordIds& ids, const std::vector<WordId>& new_ids, bool two_threads) {
+  const auto renumber = [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) ids[i] = new_ids[ids[i]];
+  };
+  const std::size_t middle = ids.size() / 2;
+  RunBothSides(two_threads, [&] { renumber(0, middle); }, [&] { renumber(middle, ids.size()); });
 }
 
 template <typename IdOfPacked, typename IdOfLong>

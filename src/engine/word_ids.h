@@ -221,6 +221,10 @@ class WordInterner {
   std::string letters_;  // every distinct long word, back to back
 };
 
+// Replaces each id by new_ids[id], each half of them on a thread of its own
+// when `two_threads` is set.
+void RenumberWords(WordIds& ids, const std::vector<WordId>& new_ids, bool two_threads);
+
 // A zeroed array of 64-bit slots for a table that outgrows the caches. A
 // large one comes straight from the system, which hands out zeroed pages,
 // with huge pages asked for: the table is probed at random, and with
