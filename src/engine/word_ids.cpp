@@ -27,20 +27,6 @@ const std::array<unsigned char, 256>& WordLetterTable() {
   return table;
 }
 
-std::uint64_t HashBytes(std::string_view bytes) {
-  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t chunk;
-    std::memcpy(&chunk, bytes.data() + i, 8);
-    hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 32;
-  }
-  std::uint64_t tail = 0;
-  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
-  return Mix(hash ^ tail);
-}
-
 void ReserveForWords(std::vector<std::uint32_t>& values, std::size_t text_bytes) {
   values.reserve(text_bytes / 2 + 1);
   port::AdviseHugePages(values.data(), values.capacity() * sizeof(std::uint32_t));

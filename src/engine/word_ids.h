@@ -43,7 +43,20 @@ inline std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
-std::uint64_t HashBytes(std::string_view bytes);
+// A hash of any bytes, every bit of them mixed into the whole result.
+inline std::uint64_t HashBytes(std::string_view bytes) {
+  std::uint64_t hash = 0x9E3779B97F4A7C15ULL ^ bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes.data() + i, 8);
+    hash = (hash ^ chunk) * 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 32;
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  return Mix(hash ^ tail);
+}
 
 // The number of bytes of the line break at `text[i]` that are deleted, which
 // joins the words around it: 0 when there is none.
