@@ -68,8 +68,8 @@ class WindowTable {
   // Records the window of `side` at `start`; gives its entry.
   std::uint32_t Add(Side side, std::size_t start, std::uint64_t hash) {
     const WordId* window = ids_[side]->data() + start;
-    const std::uint64_t fingerprint = hash & 0xFFFFFFFF;
-    for (std::size_t slot = SlotOf(hash);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+    const std::uint64_t fingerprint = SlotArray::Fingerprint(hash);
+    for (std::size_t slot = slots_.FirstSlotOf(hash);; slot = slots_.Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) {
         slots_[slot] = (fingerprint << 32) | (entries_.size() + 1);
@@ -93,17 +93,13 @@ class WindowTable {
     if (first == kNone) first = static_cast<std::uint32_t>(start);
   }
 
-  void Prefetch(std::uint64_t hash) const { port::Prefetch(slots_.data() + SlotOf(hash)); }
+  void Prefetch(std::uint64_t hash) const { slots_.Prefetch(hash); }
   void PrefetchEntry(std::uint32_t index) const { port::Prefetch(entries_.data() + index); }
 
   const Entry& operator[](std::uint32_t index) const { return entries_[index]; }
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  std::size_t SlotOf(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
-  }
-
   const WordIds* ids_[2];
   std::size_t length_;
   SlotArray slots_;

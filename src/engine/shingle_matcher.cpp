@@ -51,10 +51,10 @@ class WindowSet {
   // The start of a stored window equal to `window`, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t Find(const WordId* window, std::uint64_t hash) const {
-    for (std::size_t slot = SlotOf(hash);; slot = Next(slot)) {
+    for (std::size_t slot = slots_.FirstSlotOf(hash);; slot = slots_.Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) return kNone;
-      if ((stored >> 32) != Fingerprint(hash)) continue;
+      if ((stored >> 32) != SlotArray::Fingerprint(hash)) continue;
       const std::size_t start = (stored & 0xFFFFFFFF) - 1;
       if (std::equal(window, window + length_, ids_.data() + start)) return start;
     }
@@ -63,33 +63,22 @@ class WindowSet {
   // returns the start of the stored one.
   std::size_t Insert(std::size_t start, std::uint64_t hash) {
     const WordId* window = ids_.data() + start;
-    std::size_t slot = SlotOf(hash);
-    for (;; slot = Next(slot)) {
+    std::size_t slot = slots_.FirstSlotOf(hash);
+    for (;; slot = slots_.Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) break;
-      if ((stored >> 32) != Fingerprint(hash)) continue;
+      if ((stored >> 32) != SlotArray::Fingerprint(hash)) continue;
       const std::size_t other = (stored & 0xFFFFFFFF) - 1;
       if (std::equal(window, window + length_, ids_.data() + other)) return other;
     }
-    slots_[slot] = (Fingerprint(hash) << 32) | (start + 1);
+    slots_[slot] = (SlotArray::Fingerprint(hash) << 32) | (start + 1);
     return start;
   }
 
   // Asks memory for the slot where a Find or Insert of `hash` starts.
-  void Prefetch(std::uint64_t hash) const {
-    port::Prefetch(slots_.data() + SlotOf(hash));
-  }
+  void Prefetch(std::uint64_t hash) const { slots_.Prefetch(hash); }
 
  private:
-  // The upper half of a mixed hash picks the slot, scaled to the table's
-  // size; the lower half is kept in the slot to rule out most unequal windows
-  // without reading them.
-  std::size_t SlotOf(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
-  }
-  std::size_t Next(std::size_t slot) const { return slot + 1 == slots_.size() ? 0 : slot + 1; }
-  static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF; }
-
   const WordIds& ids_;
   std::size_t length_;
   SlotArray slots_;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/udShingles.h"
+#include "port/port.h"
 
 namespace udShingles {
 
@@ -251,7 +252,19 @@ class SlotArray {
   std::size_t size() const { return count_; }
   std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
   std::uint64_t operator[](std::size_t i) const { return slots_[i]; }
-  const std::uint64_t* data() const { return slots_.get(); }
+
+  // A table keyed by mixed hashes probes from the slot that the upper half
+  // of a hash picks, scaled to the table's size, on to the next slot and
+  // around; it keeps the lower half in the slot to rule out most unequal
+  // keys without reading them.
+  std::size_t FirstSlotOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>(((hash >> 32) * count_) >> 32);
+  }
+  std::size_t Next(std::size_t slot) const { return slot + 1 == count_ ? 0 : slot + 1; }
+  static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF; }
+
+  // Asks memory for the slot where a probe for `hash` starts.
+  void Prefetch(std::uint64_t hash) const { port::Prefetch(slots_.get() + FirstSlotOf(hash)); }
 
  private:
   struct Release {
