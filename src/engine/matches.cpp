@@ -1,203 +1,20 @@
 #include "engine/matches.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
-#include <string>
 #include <string_view>
-#include <utility>
 
 #include "engine/both_sides.h"
 #include "engine/percent.h"
 #include "engine/shingle_matcher.h"
+#include "engine/word_ids.h"
 #include "port/port.h"
-#include "text/cp1251.h"
 
 namespace udShingles {
 namespace {
 
-using WordId = std::uint32_t;
-using WordIds = std::vector<WordId>;
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
-
-// For each byte: its lowercase form when it is a word character, else 0.
-const std::array<unsigned char, 256>& LetterTable() {
-  static const std::array<unsigned char, 256> table = [] {
-    std::array<unsigned char, 256> result{};
-    for (int byte = 0; byte < 256; ++byte) {
-      if (IsWordChar(static_cast<char>(byte))) result[byte] = cp1251::ToLower(static_cast<unsigned char>(byte));
-    }
-    return result;
-  }();
-  return table;
-}
-
-// Visits the words of `text` that the comparison keeps, in order, as
-// on_word(begin, letters): where the word starts in `text` and its letters,
-// lowercased and filtered as CountFoundShingles reads them (a CR LF pair is
-// deleted, so the words around it join).
-template <typename OnWord>
-void ForEachWord(std::string_view text, const WordFilters& filters, OnWord on_word) {
-  const auto& letters = LetterTable();
-  std::string word(64, '\0');
-  std::size_t length = 0;
-  std::size_t begin = 0;
-  const auto finish_word = [&] {
-    const std::string_view whole(word.data(), length);
-    length = 0;
-    if (filters.drop_stop_words && IsStopWord(whole)) return;
-    on_word(begin, whole.substr(0, filters.truncate_words ? TruncatedLength(whole.size()) : whole.size()));
-  };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char letter = letters[static_cast<unsigned char>(text[i])];
-    if (letter != 0) {
-      if (length == 0) begin = i;
-      if (length == word.size()) word.resize(2 * length);
-      word[length++] = static_cast<char>(letter);
-    } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-    } else if (length != 0) {
-      finish_word();
-    }
-  }
-  if (length != 0) finish_word();
-}
-
-// One past the last letter of the word that starts at `begin`.
-std::size_t WordEnd(std::string_view text, std::size_t begin) {
-  const auto& letters = LetterTable();
-  std::size_t end = begin;
-  for (std::size_t i = begin; i < text.size();) {
-    if (letters[static_cast<unsigned char>(text[i])] != 0) {
-      end = ++i;
-    } else if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      i += 2;
-    } else {
-      break;
-    }
-  }
-  return end;
-}
-
-// Spreads every bit of `x` over both halves of the result.
-std::uint64_t Mix(std::uint64_t x) {
-  const std::uint64_t product = (x ^ (x >> 32)) * 0xD6E8FEB86659FD93ULL;
-  return product ^ (product >> 29);
-}
-
-// Gives every distinct word an id shared by both texts. A word of up to 8
-// letters, which is most words and every stem, is keyed by its letters packed
-// into one integer (no letter is 0), so finding it compares no bytes.
-class WordInterner {
- public:
-  WordId Intern(std::string_view word) {
-    return word.size() <= 8 ? InternPacked(Pack(word)) : InternLong(word);
-  }
-
-  std::size_t size() const { return next_id_; }
-
-  // Calls visit(id, word) for every word interned.
-  template <typename Visit>
-  void ForEachWord(Visit visit) const {
-    for (const PackedSlot& slot : packed_) {
-      if (slot.key == 0) continue;
-      char letters[8];
-      std::memcpy(letters, &slot.key, 8);
-      visit(slot.id, std::string_view(letters, 8).substr(0, std::string_view(letters, 8).find('\0')));
-    }
-    for (const LongSlot& slot : long_) {
-      if (slot.length != 0) visit(slot.id, std::string_view(letters_).substr(slot.offset, slot.length));
-    }
-  }
-
- private:
-  static std::uint64_t Pack(std::string_view word) {
-    std::uint64_t key = 0;
-    std::memcpy(&key, word.data(), word.size());
-    return key;
-  }
-
-  static std::uint64_t Hash(std::string_view word) {
-    std::uint64_t hash = word.size();
-    for (std::size_t i = 0; i < word.size(); i += 8) {
-      hash = Mix(hash ^ Pack(word.substr(i, 8)));
-    }
-    return hash;
-  }
-
-  struct PackedSlot {
-    std::uint64_t key = 0;  // 0 marks a free slot
-    WordId id = 0;
-  };
-
-  WordId InternPacked(std::uint64_t key) {
-    if ((packed_count_ + 1) * 2 > packed_.size()) {
-      Rehash(packed_, [](const PackedSlot& slot) { return slot.key == 0; },
-             [](const PackedSlot& slot) { return Mix(slot.key); });
-    }
-    const std::size_t mask = packed_.size() - 1;
-    for (std::size_t slot = Mix(key) & mask;; slot = (slot + 1) & mask) {
-      PackedSlot& entry = packed_[slot];
-      if (entry.key == key) return entry.id;
-      if (entry.key == 0) {
-        entry = {key, next_id_++};
-        ++packed_count_;
-        return entry.id;
-      }
-    }
-  }
-
-  struct LongSlot {
-    std::uint64_t hash = 0;
-    std::size_t offset = 0;  // of the letters in letters_
-    std::size_t length = 0;  // 0 marks a free slot
-    WordId id = 0;
-  };
-
-  WordId InternLong(std::string_view word) {
-    if ((long_count_ + 1) * 2 > long_.size()) {
-      Rehash(long_, [](const LongSlot& slot) { return slot.length == 0; },
-             [](const LongSlot& slot) { return slot.hash; });
-    }
-    const std::uint64_t hash = Hash(word);
-    const std::size_t mask = long_.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-      LongSlot& entry = long_[slot];
-      if (entry.length == 0) {
-        entry = {hash, letters_.size(), word.size(), next_id_++};
-        letters_.append(word);
-        ++long_count_;
-        return entry.id;
-      }
-      if (entry.hash == hash && std::string_view(letters_).substr(entry.offset, entry.length) == word) {
-        return entry.id;
-      }
-    }
-  }
-
-  // Doubles a table (at least 64 slots), placing each taken slot anew.
-  template <typename Slot, typename IsFree, typename HashOf>
-  static void Rehash(std::vector<Slot>& table, IsFree is_free, HashOf hash_of) {
-    std::vector<Slot> grown(std::max<std::size_t>(64, 2 * table.size()));
-    const std::size_t mask = grown.size() - 1;
-    for (const Slot& slot : table) {
-      if (is_free(slot)) continue;
-      std::size_t at = hash_of(slot) & mask;
-      while (!is_free(grown[at])) at = (at + 1) & mask;
-      grown[at] = slot;
-    }
-    table = std::move(grown);
-  }
-
-  WordId next_id_ = 0;
-  std::vector<PackedSlot> packed_;
-  std::size_t packed_count_ = 0;
-  std::vector<LongSlot> long_;
-  std::size_t long_count_ = 0;
-  std::string letters_;  // every distinct long word, back to back
-};
 
 // The words of one text: their ids and where each starts.
 struct SideWords {
@@ -207,13 +24,9 @@ struct SideWords {
 
 SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInterner& interner) {
   SideWords words;
-  // The most words a text can hold costs address space only; the pages are
-  // touched as words arrive.
-  words.ids.reserve(text.size() / 2 + 1);
-  words.begins.reserve(text.size() / 2 + 1);
-  port::AdviseHugePages(words.ids.data(), words.ids.capacity() * sizeof(WordId));
-  port::AdviseHugePages(words.begins.data(), words.begins.capacity() * sizeof(std::uint32_t));
-  ForEachWord(text, filters, [&](std::size_t begin, std::string_view letters) {
+  ReserveForWords(words.ids, text.size());
+  ReserveForWords(words.begins, text.size());
+  ForEachWord<LineBreaks::kDeletePairs>(text, filters, [&](std::size_t begin, std::string_view letters) {
     words.ids.push_back(interner.Intern(letters));
     words.begins.push_back(static_cast<std::uint32_t>(begin));
   });
@@ -231,32 +44,10 @@ void ReadBothWords(std::string_view left, std::string_view right, const WordFilt
       at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
       [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
   if (!at_once) return;
-  std::vector<WordId> left_id(right_interner.size());
-  right_interner.ForEachWord([&](WordId id, std::string_view word) { left_id[id] = left_interner.Intern(word); });
-  for (WordId& id : right_words.ids) id = left_id[id];
+  RenumberWords(right_words.ids, right_interner.IdsInterned(left_interner), at_once);
 }
 
 enum Side { kLeft, kRight };
-
-// Zeroed 64-bit slots straight from the system, which hands out zeroed
-// pages (with the huge-page hint): a large table is probed at random.
-class Slots {
- public:
-  explicit Slots(std::size_t count)
-      : count_(count), slots_(static_cast<std::uint64_t*>(port::AllocatePages(Bytes()))) {}
-  Slots(const Slots&) = delete;
-  Slots& operator=(const Slots&) = delete;
-  ~Slots() { port::FreePages(slots_, Bytes()); }
-
-  std::size_t size() const { return count_; }
-  std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
-  const std::uint64_t* data() const { return slots_; }
-
- private:
-  std::size_t Bytes() const { return count_ * sizeof(std::uint64_t); }
-  std::size_t count_;
-  std::uint64_t* slots_;
-};
 
 // The distinct windows of L words of both texts, each with its first start
 // in either text. A slot holds the lower half of a window's hash above and
@@ -277,8 +68,8 @@ class WindowTable {
   // Records the window of `side` at `start`; gives its entry.
   std::uint32_t Add(Side side, std::size_t start, std::uint64_t hash) {
     const WordId* window = ids_[side]->data() + start;
-    const std::uint64_t fingerprint = hash & 0xFFFFFFFF;
-    for (std::size_t slot = SlotOf(hash);; slot = slot + 1 == slots_.size() ? 0 : slot + 1) {
+    const std::uint64_t fingerprint = SlotArray::Fingerprint(hash);
+    for (std::size_t slot = slots_.FirstSlotOf(hash);; slot = slots_.Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) {
         slots_[slot] = (fingerprint << 32) | (entries_.size() + 1);
@@ -302,47 +93,18 @@ class WindowTable {
     if (first == kNone) first = static_cast<std::uint32_t>(start);
   }
 
-  void Prefetch(std::uint64_t hash) const { port::Prefetch(slots_.data() + SlotOf(hash)); }
+  void Prefetch(std::uint64_t hash) const { slots_.Prefetch(hash); }
   void PrefetchEntry(std::uint32_t index) const { port::Prefetch(entries_.data() + index); }
 
   const Entry& operator[](std::uint32_t index) const { return entries_[index]; }
   const std::vector<Entry>& entries() const { return entries_; }
 
  private:
-  std::size_t SlotOf(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * slots_.size()) >> 32);
-  }
-
   const WordIds* ids_[2];
   std::size_t length_;
-  Slots slots_;
+  SlotArray slots_;
   std::vector<Entry> entries_;
 };
-
-// Calls visit(start, hash) for the windows 0 .. windows - 1 of `ids`, with
-// the table's slots for a block of windows asked from memory ahead.
-template <typename Visit>
-void ForEachWindow(const WordIds& ids, std::size_t windows, std::size_t length,
-                   const WindowTable& table, Visit visit) {
-  constexpr std::uint64_t kBase = 0x9E3779B97F4A7C15ULL;
-  constexpr std::size_t kAhead = 32;
-  const auto weight = [](WordId id) { return std::uint64_t{id} + 1; };
-  std::uint64_t top_power = 1;
-  for (std::size_t k = 1; k < length; ++k) top_power *= kBase;
-  std::uint64_t rolling = 0;
-  for (std::size_t k = 0; k < length && windows > 0; ++k) rolling = rolling * kBase + weight(ids[k]);
-  std::array<std::uint64_t, kAhead> hashes;
-  for (std::size_t hashed = 0, start = 0; start < windows; ++start) {
-    for (; hashed < windows && hashed < start + kAhead; ++hashed) {
-      if (hashed > 0) {
-        rolling = (rolling - weight(ids[hashed - 1]) * top_power) * kBase + weight(ids[hashed + length - 1]);
-      }
-      hashes[hashed % kAhead] = Mix(rolling);
-      table.Prefetch(hashes[hashed % kAhead]);
-    }
-    visit(start, hashes[start % kAhead]);
-  }
-}
 
 // A passage in words: its first and last word, and the first and last word
 // of its counterpart on the other side.
@@ -383,7 +145,7 @@ void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
   WindowTable table(left, right, length, left_windows + right_windows);
   const auto left_entries = std::make_unique_for_overwrite<std::uint32_t[]>(left_windows);
   port::AdviseHugePages(left_entries.get(), left_windows * sizeof(std::uint32_t));
-  ForEachWindow(left, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+  ForEachWindow(left, 0, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
     left_entries[start] = table.Add(kLeft, start, hash);
   });
   // `twin` is the left start of a window equal to the previous right one.
@@ -392,7 +154,7 @@ void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
   // hashing or comparison.
   right_result.shingles = right_windows;
   std::uint32_t twin = kNone;
-  ForEachWindow(right, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+  ForEachWindow(right, 0, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
     std::uint32_t entry;
     if (twin != kNone && twin + 1 < left_windows && left[twin + length] == right[start + length - 1]) {
       entry = left_entries[++twin];
@@ -422,7 +184,7 @@ void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
 std::uint64_t DistinctWindows(const WordIds& ids, std::size_t length) {
   const std::size_t windows = ids.size() - length;
   WindowTable table(ids, ids, length, windows);
-  ForEachWindow(ids, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+  ForEachWindow(ids, 0, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
     table.Add(kLeft, start, hash);
   });
   return table.entries().size();
@@ -445,7 +207,7 @@ SideResult MatchWholeList(const WordIds& ids, const WordIds& other, std::size_t 
 // The characters of a text that its words first .. last span.
 SourceSpan SpanOfWords(std::string_view text, const SideWords& words, std::uint32_t first,
                        std::uint32_t last) {
-  return {words.begins[first], WordEnd(text, words.begins[last])};
+  return {words.begins[first], WordEnd<LineBreaks::kDeletePairs>(text, words.begins[last])};
 }
 
 std::vector<Passage> PlacePassages(const std::vector<WordPassage>& passages, std::string_view text,

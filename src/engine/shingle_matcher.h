@@ -26,11 +26,6 @@
 
 namespace udShingles {
 
-struct WordFilters {
-  bool drop_stop_words = false;
-  bool truncate_words = true;
-};
-
 struct ShingleCount {
   std::uint64_t left_shingles = 0;  // N
   std::uint64_t found = 0;          // M

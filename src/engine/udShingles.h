@@ -83,6 +83,12 @@ struct WordSource {
 // Answers whether `word` equals an entry of StopWords.
 bool IsStopWord(std::string_view word);
 
+// The filters a comparison applies to each word, stop words first.
+struct WordFilters {
+  bool drop_stop_words = false;
+  bool truncate_words = true;
+};
+
 // Removes every entry equal to a stop word; the others keep their order.
 void RemoveStopWords(WordList& words);
 
