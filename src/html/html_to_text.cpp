@@ -130,6 +130,10 @@ Text ToCp1251WithMap(std::string_view utf8_text, const TextOrigins& origins,
   text.reserve(utf8_text.size());
   std::size_t written = 0;  // of utf8_text
   const auto write_up_to = [&](std::size_t end) {
+    // A piece may end inside a character (a reference whose replacement
+    // swallowed part of the next one); converting half a character would
+    // give other text than converting the whole.
+    while (end < utf8_text.size() && (static_cast<unsigned char>(utf8_text[end]) & 0xC0) == 0x80) ++end;
     if (end > written) text += cp1251::FromUtf8(utf8_text.substr(written, end - written));
     written = std::max(written, end);
   };

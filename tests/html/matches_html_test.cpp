@@ -91,6 +91,7 @@ TEST(MatchesInHtmlTest, TheMappedTextIsTheTextAndItsCopiesReadAsTheSource) {
       "<pre>\r\n  x\r\n  y</pre>z\x01\x98!",
       "<svg><title><![CDATA[скрыто]]></title><text><![CDATA[видно <b> & ]]></text></svg> да",
       "до <!-- после",
+      "<i>и &#11111111111аапнд</i>",
   };
   for (const char* utf8 : sources) {
     SCOPED_TRACE(utf8);
