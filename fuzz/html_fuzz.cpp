@@ -18,12 +18,14 @@
 
 #include <array>
 #include <cstddef>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gumbo.h>
@@ -96,6 +98,17 @@ void KeepGuardLoss(const std::string& source) {
   std::ofstream(path, std::ios::binary) << source;
 }
 
+// gumbo aborts on some CDATA sections and on an HTML select above an svg or
+// math select; the guard rewrites or removes them, but gumbo's own parse of
+// such a source is no oracle.
+bool MayAbortGumbo(std::string_view source) {
+  std::string lowered(source);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return source.find("<![CDATA[") != std::string_view::npos ||
+         (lowered.find("select") != std::string::npos &&
+          (lowered.find("svg") != std::string::npos || lowered.find("math") != std::string::npos));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
   const bool loses_text =
       !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited) ||
-      (source.find("<![CDATA[") == std::string::npos &&
+      (!MayAbortGumbo(source) &&
        !LosesNothing(unlimited, VisibleByteCounts(UnguardedText(source))));
   if (loses_text) {
     if (GuardLossFolder() == nullptr) std::abort();

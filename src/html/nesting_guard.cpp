@@ -1040,10 +1040,21 @@ class NestingGuard {
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                           !closed_kept && !furthest_block && !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
-                         (!foreign && HidesAboveRemovedFormatting(tag));
+                         (!foreign && HidesAboveRemovedFormatting(tag)) ||
+                         (!foreign && name == GUMBO_TAG_SELECT && UnderForeignSelect());
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     Open(entry);
+  }
+
+  // Whether the nearest open select is an svg or math element. gumbo takes
+  // one for an HTML select when it resets its mode, and an HTML select opened
+  // above it then lets a table tag pop gumbo's whole stack, which aborts; so
+  // such an HTML select goes, its options showing as plain content.
+  bool UnderForeignSelect() {
+    const auto foreign = foreign_by_name_.find("select");
+    return foreign != foreign_by_name_.end() &&
+           Top(foreign->second) > Top(ByName(GUMBO_TAG_SELECT));
   }
 
   // The repair of a removed formatting element moves the blocks above it

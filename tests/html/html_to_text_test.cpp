@@ -84,6 +84,10 @@ constexpr Case kCases[] = {
     {"<svg><text><![CDATA[a &amp; <b>]]></text></svg>", "a &amp; <b>"},
     {"a<![CDATA[b]]>c", "ac"},
     {"<svg><text>&amp<![CDATA[;]]></text></svg>", "&;"},
+    // An HTML select above an svg or math select lets a table tag pop the
+    // whole stack of the parser, which aborts; that select goes.
+    {"<table><svg><select><foreignObject><select><table>", ""},
+    {"<table><math><select><mi><select><td>x", "x"},
 };
 
 TEST(HtmlToUtf8TextTest, InnerTextOfDocuments) {
