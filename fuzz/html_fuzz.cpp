@@ -98,9 +98,9 @@ void KeepGuardLoss(const std::string& source) {
   std::ofstream(path, std::ios::binary) << source;
 }
 
-// gumbo aborts on some CDATA sections and on an HTML select above an svg or
-// math select; the guard rewrites or removes them, but gumbo's own parse of
-// such a source is no oracle.
+// gumbo aborts on some CDATA sections and on some svg or math selects; the
+// guard rewrites or removes them, but gumbo's own parse of such a source is
+// no oracle.
 bool MayAbortGumbo(std::string_view source) {
   std::string lowered(source);
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -1041,20 +1041,14 @@ class NestingGuard {
                           !closed_kept && !furthest_block && !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
                          (!foreign && HidesAboveRemovedFormatting(tag)) ||
-                         (!foreign && name == GUMBO_TAG_SELECT && UnderForeignSelect());
+                         (foreign && name == GUMBO_TAG_SELECT);
+    // An svg or math select always goes: gumbo takes it for an HTML select
+    // when it resets its mode after a table or a cell, and the next table tag
+    // then pops its whole stack looking for that select, which aborts. svg
+    // and math have no select, so its content simply moves up a level.
     if (removed) RemoveStartTag(tag, formatting);
     entry.removed = removed;
     Open(entry);
-  }
-
-  // Whether the nearest open select is an svg or math element. gumbo takes
-  // one for an HTML select when it resets its mode, and an HTML select opened
-  // above it then lets a table tag pop gumbo's whole stack, which aborts; so
-  // such an HTML select goes, its options showing as plain content.
-  bool UnderForeignSelect() {
-    const auto foreign = foreign_by_name_.find("select");
-    return foreign != foreign_by_name_.end() &&
-           Top(foreign->second) > Top(ByName(GUMBO_TAG_SELECT));
   }
 
   // The repair of a removed formatting element moves the blocks above it

@@ -84,9 +84,10 @@ constexpr Case kCases[] = {
     {"<svg><text><![CDATA[a &amp; <b>]]></text></svg>", "a &amp; <b>"},
     {"a<![CDATA[b]]>c", "ac"},
     {"<svg><text>&amp<![CDATA[;]]></text></svg>", "&;"},
-    // An HTML select above an svg or math select lets a table tag pop the
-    // whole stack of the parser, which aborts; that select goes.
+    // The parser takes an svg or math select for an HTML one after a table
+    // or a cell ends, and a table tag then pops its whole stack and aborts.
     {"<table><svg><select><foreignObject><select><table>", ""},
+    {"<table><td><svg><select><foreignObject><table><table>", ""},
     {"<table><math><select><mi><select><td>x", "x"},
 };
 
