@@ -33,13 +33,17 @@ SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInter
   return words;
 }
 
-// Reads the words of both texts with ids shared by both. Two large texts are
-// read at once, each with an interner of its own; the right text's ids are
-// then renumbered into the left's.
+// Whether to share the work on texts of these sizes between two threads.
+bool TwoThreads(MatchThreads threads, std::size_t left_bytes, std::size_t right_bytes) {
+  return threads == MatchThreads::kAlwaysTwo || WorthTwoThreads(left_bytes, right_bytes);
+}
+
+// Reads the words of both texts with ids shared by both. On two threads, each
+// text is read with an interner of its own; the right text's ids are then
+// renumbered into the left's.
 void ReadBothWords(std::string_view left, std::string_view right, const WordFilters& filters,
-                   SideWords& left_words, SideWords& right_words) {
+                   bool at_once, SideWords& left_words, SideWords& right_words) {
   WordInterner left_interner, right_interner;
-  const bool at_once = WorthTwoThreads(left.size(), right.size());
   RunBothSides(
       at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
       [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
@@ -47,64 +51,168 @@ void ReadBothWords(std::string_view left, std::string_view right, const WordFilt
   RenumberWords(right_words.ids, right_interner.IdsInterned(left_interner), at_once);
 }
 
-enum Side { kLeft, kRight };
+// Which windows a table keeps: those whose hash has `index` in the bits that
+// `mask` selects. Equal windows have equal hashes, so one table keeps all
+// of them, and tables of different shares can be filled at once.
+struct Share {
+  std::uint64_t mask = 0;
+  std::uint64_t index = 0;
 
-// The distinct windows of L words of both texts, each with its first start
-// in either text. A slot holds the lower half of a window's hash above and
-// its entry + 1 below (0 marks a free slot); the upper half picks the slot.
+  static Share All() { return {0, 0}; }
+  static Share Half(std::uint64_t index) { return {1, index}; }
+  bool Owns(std::uint64_t hash) const { return (hash & mask) == index; }
+};
+
+// The distinct windows of L words of both texts that one share owns, each
+// kept as the number of its first occurrence: left windows are numbered by
+// their start, right windows after the last left one. A slot holds the lower
+// half of a window's hash above and its number + 1 below (0 marks a free
+// slot); the upper half picks the slot.
 class WindowTable {
  public:
-  struct Entry {
-    std::uint32_t first[2] = {kNone, kNone};  // by Side
-  };
-
   // Room for `windows` windows at most two thirds full.
-  WindowTable(const WordIds& left, const WordIds& right, std::size_t length, std::size_t windows)
-      : ids_{&left, &right}, length_(length), slots_(std::max<std::size_t>(16, windows + windows / 2)) {
-    entries_.reserve(windows);
-    port::AdviseHugePages(entries_.data(), entries_.capacity() * sizeof(Entry));
-  }
+  WindowTable(const WordIds& left, const WordIds& right, std::size_t length, Share share,
+              std::size_t windows)
+      : ids_{&left, &right},
+        length_(length),
+        left_windows_(left.size() - length),
+        share_(share),
+        slots_(std::max<std::size_t>(16, windows + windows / 2)) {}
 
-  // Records the window of `side` at `start`; gives its entry.
-  std::uint32_t Add(Side side, std::size_t start, std::uint64_t hash) {
-    const WordId* window = ids_[side]->data() + start;
+  bool Owns(std::uint64_t hash) const { return share_.Owns(hash); }
+
+  // The number of the first window equal to window `number`: `number`
+  // itself, from now on kept, when no equal window came before it.
+  std::uint32_t Add(std::uint32_t number, std::uint64_t hash) {
+    const WordId* window = WindowOf(number);
     const std::uint64_t fingerprint = SlotArray::Fingerprint(hash);
     for (std::size_t slot = slots_.FirstSlotOf(hash);; slot = slots_.Next(slot)) {
       const std::uint64_t stored = slots_[slot];
       if (stored == 0) {
-        slots_[slot] = (fingerprint << 32) | (entries_.size() + 1);
-        entries_.emplace_back().first[side] = static_cast<std::uint32_t>(start);
-        return static_cast<std::uint32_t>(entries_.size() - 1);
+        slots_[slot] = (fingerprint << 32) | (std::uint64_t{number} + 1);
+        ++distinct_;
+        return number;
       }
       if ((stored >> 32) != fingerprint) continue;
-      const auto index = static_cast<std::uint32_t>((stored & 0xFFFFFFFF) - 1);
-      Entry& entry = entries_[index];
-      const Side known = entry.first[kLeft] != kNone ? kLeft : kRight;
-      if (std::equal(window, window + length_, ids_[known]->data() + entry.first[known])) {
-        if (entry.first[side] == kNone) entry.first[side] = static_cast<std::uint32_t>(start);
-        return index;
-      }
+      const auto first = static_cast<std::uint32_t>((stored & 0xFFFFFFFF) - 1);
+      if (std::equal(window, window + length_, WindowOf(first))) return first;
     }
   }
 
-  // Records `start` as the first window of `side` in an entry that has none.
-  void NoteFirst(std::uint32_t index, Side side, std::size_t start) {
-    std::uint32_t& first = entries_[index].first[side];
-    if (first == kNone) first = static_cast<std::uint32_t>(start);
+  // Asks memory for the slot where an Add of `hash` starts, if this share
+  // owns the hash.
+  void Prefetch(std::uint64_t hash) const {
+    if (Owns(hash)) slots_.Prefetch(hash);
   }
 
-  void Prefetch(std::uint64_t hash) const { slots_.Prefetch(hash); }
-  void PrefetchEntry(std::uint32_t index) const { port::Prefetch(entries_.data() + index); }
-
-  const Entry& operator[](std::uint32_t index) const { return entries_[index]; }
-  const std::vector<Entry>& entries() const { return entries_; }
+  // The number of windows kept.
+  std::uint64_t distinct() const { return distinct_; }
 
  private:
+  const WordId* WindowOf(std::uint32_t number) const {
+    return number < left_windows_ ? ids_[0]->data() + number
+                                  : ids_[1]->data() + (number - left_windows_);
+  }
+
   const WordIds* ids_[2];
   std::size_t length_;
+  std::size_t left_windows_;
+  Share share_;
   SlotArray slots_;
-  std::vector<Entry> entries_;
+  std::uint64_t distinct_ = 0;
 };
+
+// A table's use of ForEachWindow where it only hashes.
+struct NoTable {
+  void Prefetch(std::uint64_t) const {}
+};
+
+// The number of windows of `ids` (more than L words) that `share` owns.
+std::size_t OwnedWindows(const WordIds& ids, std::size_t length, Share share) {
+  std::size_t owned = 0;
+  ForEachWindow(ids, 0, ids.size() - length, length, NoTable{},
+                [&](std::size_t, std::uint64_t hash) { owned += share.Owns(hash); });
+  return owned;
+}
+
+// An array of one value a window, its pages touched as values arrive.
+std::unique_ptr<std::uint32_t[]> PerWindow(std::size_t windows) {
+  auto values = std::make_unique_for_overwrite<std::uint32_t[]>(windows);
+  port::AdviseHugePages(values.get(), windows * sizeof(std::uint32_t));
+  return values;
+}
+
+// What the tables tell of each window. Each value is written by the share
+// that owns its window, so shares filled at once never write the same one.
+struct WindowLinks {
+  WindowLinks(std::size_t left_windows, std::size_t right_windows)
+      : first_left(PerWindow(left_windows)),
+        left_twin(PerWindow(left_windows)),
+        right_twin(PerWindow(right_windows)) {}
+
+  // For each left window, the start of the first left window equal to it.
+  std::unique_ptr<std::uint32_t[]> first_left;
+  // For each left window that is its own first, the start of the first
+  // right window equal to it, or kNone.
+  std::unique_ptr<std::uint32_t[]> left_twin;
+  // For each right window, the start of the first left window equal to it,
+  // or kNone.
+  std::unique_ptr<std::uint32_t[]> right_twin;
+};
+
+struct ShareCounts {
+  std::uint64_t distinct = 0;  // distinct windows of both texts
+  std::uint64_t common = 0;    // of them, those both texts hold
+};
+
+// Links the windows that `share` owns. All left windows go in before any
+// right one, each side in order of start, so the first start kept of either
+// side is its smallest.
+ShareCounts LinkWindows(const WordIds& left, const WordIds& right, std::size_t length, Share share,
+                        WindowLinks& links) {
+  const std::size_t left_windows = left.size() - length;
+  const std::size_t right_windows = right.size() - length;
+  const std::size_t windows = share.mask == 0 ? left_windows + right_windows
+                                              : OwnedWindows(left, length, share) +
+                                                    OwnedWindows(right, length, share);
+  WindowTable table(left, right, length, share, windows);
+  ForEachWindow(left, 0, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    if (!table.Owns(hash)) return;
+    const std::uint32_t first = table.Add(static_cast<std::uint32_t>(start), hash);
+    links.first_left[start] = first;
+    if (first == start) links.left_twin[start] = kNone;
+  });
+  // `twin` is the start of a left window equal to the previous right one.
+  // When the words that follow both agree, the next right window equals the
+  // left window twin + 1, whose first left start is known: a copied run
+  // costs no probe of the table. The run is followed through windows of
+  // other shares too, since it needs only the words.
+  ShareCounts counts;
+  std::uint32_t twin = kNone;
+  ForEachWindow(right, 0, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    const bool follows =
+        twin != kNone && twin + 1 < left_windows && left[twin + length] == right[start + length - 1];
+    if (!table.Owns(hash)) {
+      twin = follows ? twin + 1 : kNone;
+      return;
+    }
+    std::uint32_t first_left;
+    if (follows) {
+      first_left = links.first_left[++twin];
+    } else {
+      const std::uint32_t first = table.Add(static_cast<std::uint32_t>(left_windows + start), hash);
+      first_left = first < left_windows ? first : kNone;
+      twin = first_left;
+    }
+    links.right_twin[start] = first_left;
+    if (first_left != kNone && links.left_twin[first_left] == kNone) {
+      links.left_twin[first_left] = static_cast<std::uint32_t>(start);
+      ++counts.common;
+    }
+  });
+  counts.distinct = table.distinct();
+  return counts;
+}
 
 // A passage in words: its first and last word, and the first and last word
 // of its counterpart on the other side.
@@ -136,58 +244,58 @@ struct SideResult {
   }
 };
 
-// Both sides have windows: every window of both goes into one table, which
-// then tells for each window whether and where the other side has it.
-void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
+SideResult LeftResult(const WindowLinks& links, std::size_t left_windows, std::size_t length) {
+  SideResult result;
+  result.shingles = left_windows;
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t start = 0; start < left_windows; ++start) {
+    if (start + kAhead < left_windows) port::Prefetch(&links.left_twin[links.first_left[start + kAhead]]);
+    const std::uint32_t twin = links.left_twin[links.first_left[start]];
+    if (twin != kNone) result.Found(start, length, twin);
+  }
+  return result;
+}
+
+SideResult RightResult(const WindowLinks& links, std::size_t right_windows, std::size_t length) {
+  SideResult result;
+  result.shingles = right_windows;
+  for (std::size_t start = 0; start < right_windows; ++start) {
+    if (links.right_twin[start] != kNone) result.Found(start, length, links.right_twin[start]);
+  }
+  return result;
+}
+
+// Both sides have windows: tells for each window whether and where the other
+// side has it. With two threads, each links the windows of half the hashes,
+// and the same links come out.
+void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length, bool two_threads,
                   SideResult& left_result, SideResult& right_result, Matches& matches) {
   const std::size_t left_windows = left.size() - length;
   const std::size_t right_windows = right.size() - length;
-  WindowTable table(left, right, length, left_windows + right_windows);
-  const auto left_entries = std::make_unique_for_overwrite<std::uint32_t[]>(left_windows);
-  port::AdviseHugePages(left_entries.get(), left_windows * sizeof(std::uint32_t));
-  ForEachWindow(left, 0, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    left_entries[start] = table.Add(kLeft, start, hash);
-  });
-  // `twin` is the left start of a window equal to the previous right one.
-  // When the words that follow both agree, the next right window equals the
-  // left window twin + 1, whose entry is known: a copied run costs no
-  // hashing or comparison.
-  right_result.shingles = right_windows;
-  std::uint32_t twin = kNone;
-  ForEachWindow(right, 0, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    std::uint32_t entry;
-    if (twin != kNone && twin + 1 < left_windows && left[twin + length] == right[start + length - 1]) {
-      entry = left_entries[++twin];
-      table.NoteFirst(entry, kRight, start);
-    } else {
-      entry = table.Add(kRight, start, hash);
-      twin = table[entry].first[kLeft];
-    }
-    if (twin != kNone) right_result.Found(start, length, table[entry].first[kLeft]);
-  });
-  left_result.shingles = left_windows;
-  constexpr std::size_t kAhead = 16;
-  for (std::size_t start = 0; start < left_windows; ++start) {
-    if (start + kAhead < left_windows) table.PrefetchEntry(left_entries[start + kAhead]);
-    const std::uint32_t twin = table[left_entries[start]].first[kRight];
-    if (twin != kNone) left_result.Found(start, length, twin);
+  WindowLinks links(left_windows, right_windows);
+  ShareCounts counts[2];
+  if (two_threads) {
+    RunBothSides(
+        true, [&] { counts[0] = LinkWindows(left, right, length, Share::Half(0), links); },
+        [&] { counts[1] = LinkWindows(left, right, length, Share::Half(1), links); });
+  } else {
+    counts[0] = LinkWindows(left, right, length, Share::All(), links);
   }
-  std::uint64_t common = 0;
-  for (const WindowTable::Entry& entry : table.entries()) {
-    common += entry.first[kLeft] != kNone && entry.first[kRight] != kNone;
-  }
-  matches.distinct_common = common;
-  matches.distinct_union = table.entries().size();
+  RunBothSides(
+      two_threads, [&] { left_result = LeftResult(links, left_windows, length); },
+      [&] { right_result = RightResult(links, right_windows, length); });
+  matches.distinct_common = counts[0].common + counts[1].common;
+  matches.distinct_union = counts[0].distinct + counts[1].distinct;
 }
 
 // The number of distinct windows of `ids` (more than L words).
 std::uint64_t DistinctWindows(const WordIds& ids, std::size_t length) {
   const std::size_t windows = ids.size() - length;
-  WindowTable table(ids, ids, length, windows);
+  WindowTable table(ids, ids, length, Share::All(), windows);
   ForEachWindow(ids, 0, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    table.Add(kLeft, start, hash);
+    table.Add(static_cast<std::uint32_t>(start), hash);
   });
-  return table.entries().size();
+  return table.distinct();
 }
 
 // A side of at most L words: its whole-list shingle against the other side's.
@@ -227,7 +335,7 @@ Comparison ToComparison(const SideResult& side) {
 }
 
 Matches MatchTexts(std::string_view left, std::string_view right, const WordFilters& filters,
-                   std::int32_t shingle_length) {
+                   std::int32_t shingle_length, MatchThreads threads) {
   if (left.size() > kNone || right.size() > kNone) {
     throw std::length_error("A text of 4 GiB or more cannot be matched");
   }
@@ -245,7 +353,8 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
     return matches;
   }
   SideWords left_words, right_words;
-  ReadBothWords(left, right, filters, left_words, right_words);
+  const bool two_threads = TwoThreads(threads, left.size(), right.size());
+  ReadBothWords(left, right, filters, two_threads, left_words, right_words);
   const WordIds& left_ids = left_words.ids;
   const WordIds& right_ids = right_words.ids;
   const auto length = static_cast<std::size_t>(shingle_length);
@@ -266,7 +375,7 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
     matches.distinct_union =
         distinct(left_ids, left_whole) + distinct(right_ids, right_whole) - left_result.found;
   } else {
-    MatchWindows(left_ids, right_ids, length, left_result, right_result, matches);
+    MatchWindows(left_ids, right_ids, length, two_threads, left_result, right_result, matches);
   }
   matches.left_in_right = ToComparison(left_result);
   matches.right_in_left = ToComparison(right_result);
@@ -312,27 +421,27 @@ struct Converted {
   SourceMap map;
 };
 
-// Runs the HTML step on both sources, left first; large sources convert at
-// once on two threads, since neither conversion reads the other.
-void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html,
+// Runs the HTML step on both sources, left first; on two threads at once,
+// since neither conversion reads the other.
+void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html, bool at_once,
                  Converted& left_out, Converted& right_out) {
   if (html == nullptr) throw std::runtime_error(kNoHtmlConverter);
   const auto convert = [html](const Text& source, Converted& out) {
     out.text = html->HtmlToTextWithSources(source, out.map);
   };
-  RunBothSides(WorthTwoThreads(left.size(), right.size()), [&] { convert(left, left_out); },
-               [&] { convert(right, right_out); });
+  RunBothSides(at_once, [&] { convert(left, left_out); }, [&] { convert(right, right_out); });
 }
 
 }  // namespace
 
 Matches FindMatches(const Text& left, const Text& right, const CompareOptions& options,
-                    const HtmlConverter* html) {
+                    const HtmlConverter* html, MatchThreads threads) {
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
-  if (!options.drop_html) return MatchTexts(left, right, filters, options.shingle_length);
+  if (!options.drop_html) return MatchTexts(left, right, filters, options.shingle_length, threads);
   Converted left_html, right_html;
-  ConvertBoth(left, right, html, left_html, right_html);
-  Matches matches = MatchTexts(left_html.text, right_html.text, filters, options.shingle_length);
+  ConvertBoth(left, right, html, TwoThreads(threads, left.size(), right.size()), left_html, right_html);
+  Matches matches =
+      MatchTexts(left_html.text, right_html.text, filters, options.shingle_length, threads);
   ToSource(left_html.map, right_html.map, matches.left_passages);
   ToSource(right_html.map, left_html.map, matches.right_passages);
   return matches;

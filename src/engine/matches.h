@@ -59,12 +59,17 @@ struct Matches {
   std::vector<Passage> right_passages;  // in order of position
 };
 
+// When FindMatches shares its work between two threads: where the texts are
+// large enough to pay for it, or always. The results are the same either way.
+enum class MatchThreads { kWhereWorthwhile, kAlwaysTwo };
+
 // Compares two Texts as CompareTextsInDetail does and also finds where they
 // agree. Throws what CompareTextsInDetail throws, and std::length_error for a
-// text of 4 GiB or more. With the HTML step, two large texts convert at once
-// on two threads, so the converter must allow two calls at a time.
+// text of 4 GiB or more. With the HTML step on two threads, the two texts
+// convert at once, so the converter must allow two calls at a time.
 Matches FindMatches(const Text& left, const Text& right, const CompareOptions& options,
-                    const HtmlConverter* html);
+                    const HtmlConverter* html,
+                    MatchThreads threads = MatchThreads::kWhereWorthwhile);
 
 }  // namespace udShingles
 

@@ -258,4 +258,30 @@ TEST(FindMatchesTest, AgreesWithTheScoreAndTheLiteralRouteOnRandomTexts) {
   }
 }
 
+// Each of two threads keeps the windows of half the hashes; together they
+// must find exactly what one thread finds, down to which of several equal
+// windows a counterpart names.
+TEST(FindMatchesTest, TwoThreadsFindWhatOneFinds) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 1000; ++round) {
+    const Text left = RandomText(random) + RandomText(random);
+    // A run copied from the left, long enough to cross windows of both halves.
+    const Text right = RandomText(random) + left.substr(random() % (left.size() + 1)) + RandomText(random);
+    const CompareOptions options{random() % 2 == 0, random() % 2 == 0, false,
+                                 std::uniform_int_distribution<std::int32_t>(1, 5)(random)};
+    SCOPED_TRACE(cp1251::ToUtf8(left) + " | " + cp1251::ToUtf8(right) +
+                 " | L=" + std::to_string(options.shingle_length));
+    const Matches one = FindMatches(left, right, options, nullptr);
+    const Matches two = FindMatches(left, right, options, nullptr, MatchThreads::kAlwaysTwo);
+    const auto figures = [](const Matches& matches) {
+      return std::vector<std::uint64_t>{matches.left_in_right.found, matches.right_in_left.found,
+                                        matches.distinct_common, matches.distinct_union};
+    };
+    EXPECT_EQ(figures(two), figures(one));
+    EXPECT_EQ(two.left_passages, one.left_passages);
+    EXPECT_EQ(two.right_passages, one.right_passages);
+    if (HasFailure()) return;
+  }
+}
+
 }  // namespace
