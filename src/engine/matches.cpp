@@ -70,14 +70,15 @@ struct Share {
 // slot); the upper half picks the slot.
 class WindowTable {
  public:
-  // Room for `windows` windows at most two thirds full.
+  // Two slots a window: the table stays at most half full, where the runs
+  // of taken slots that a new window must walk stay short.
   WindowTable(const WordIds& left, const WordIds& right, std::size_t length, Share share,
               std::size_t windows)
       : ids_{&left, &right},
         length_(length),
         left_windows_(left.size() - length),
         share_(share),
-        slots_(std::max<std::size_t>(16, windows + windows / 2)) {}
+        slots_(std::max<std::size_t>(16, 2 * windows)) {}
 
   bool Owns(std::uint64_t hash) const { return share_.Owns(hash); }
 
@@ -379,8 +380,14 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
   }
   matches.left_in_right = ToComparison(left_result);
   matches.right_in_left = ToComparison(right_result);
-  matches.left_passages = PlacePassages(left_result.passages, left, left_words, right, right_words);
-  matches.right_passages = PlacePassages(right_result.passages, right, right_words, left, left_words);
+  RunBothSides(
+      two_threads,
+      [&] {
+        matches.left_passages = PlacePassages(left_result.passages, left, left_words, right, right_words);
+      },
+      [&] {
+        matches.right_passages = PlacePassages(right_result.passages, right, right_words, left, left_words);
+      });
   return matches;
 }
 
