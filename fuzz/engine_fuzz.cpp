@@ -3,8 +3,9 @@
 // in N, M or the percent aborts. FindMatches is checked too: both directions
 // against the literal route, its matched words (the words inside its
 // passages) against the words the literal route finds in found shingles,
-// and every span within its text; with the HTML step, against the score
-// through the same converter, spans within the HTML source.
+// every span within its text, and its two-thread road against its one-thread
+// road; with the HTML step, against the score through the same converter,
+// spans within the HTML source.
 //
 // Input bytes become text through a small table of letters, words and
 // separators (Cyrillic and Latin, both cases, stop words, CR and LF) so that
@@ -132,10 +133,22 @@ std::int64_t WordsInPassages(const std::vector<udShingles::Passage>& passages, c
   return words;
 }
 
+bool SameMatches(const udShingles::Matches& a, const udShingles::Matches& b) {
+  return SameFigures(a.left_in_right, b.left_in_right) && SameFigures(a.right_in_left, b.right_in_left) &&
+         a.distinct_common == b.distinct_common && a.distinct_union == b.distinct_union &&
+         a.left_passages == b.left_passages && a.right_passages == b.right_passages;
+}
+
 // Checks FindMatches without the HTML step against the literal route.
 void CheckMatches(const Text& left, const Text& right, const udShingles::CompareOptions& options,
                   const udShingles::Comparison& literal) {
   const udShingles::Matches matches = udShingles::FindMatches(left, right, options, nullptr);
+  if (!SameMatches(matches, udShingles::FindMatches(left, right, options, nullptr,
+                                                    udShingles::MatchThreads::kAlwaysTwo))) {
+    std::fprintf(stderr, "FindMatches on two threads differs from one: stop words %d, truncate %d, L %d\n",
+                 options.drop_stop_words, options.truncate_words, static_cast<int>(options.shingle_length));
+    std::abort();
+  }
   const udShingles::Comparison swapped = CompareLiterally(right, left, options);
   const std::int64_t left_words = WordsInPassages(matches.left_passages, left, right, options);
   const std::int64_t right_words = WordsInPassages(matches.right_passages, right, left, options);
