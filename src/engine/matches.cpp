@@ -101,9 +101,10 @@ class WindowTable {
   }
 
   // Asks memory for the slot where an Add of `hash` starts, if this share
-  // owns the hash.
+  // owns the hash. A hash of another share asks for the first slot instead,
+  // which stays cached: a branch on the hash would mispredict half the time.
   void Prefetch(std::uint64_t hash) const {
-    if (Owns(hash)) slots_.Prefetch(hash);
+    slots_.Prefetch(hash & (std::uint64_t{0} - Owns(hash)));
   }
 
   // The number of windows kept.
