@@ -1,9 +1,11 @@
 #include "engine/matches.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "engine/both_sides.h"
 #include "engine/percent.h"
@@ -167,6 +169,27 @@ struct ShareCounts {
   std::uint64_t common = 0;    // of them, those both texts hold
 };
 
+// Visits, in order, the windows 0 .. windows - 1 of `ids` that the table's
+// share owns, as ForEachWindow visits windows. The others are passed over a
+// batch at a time: a branch on each hash would mispredict half the time.
+template <typename Visit>
+void ForEachOwnedWindow(const WordIds& ids, std::size_t windows, std::size_t length,
+                        const WindowTable& table, Visit visit) {
+  constexpr std::size_t kBatch = 64;
+  std::array<std::pair<std::size_t, std::uint64_t>, kBatch> owned;  // start and hash
+  std::size_t count = 0;
+  const auto visit_owned = [&] {
+    for (std::size_t i = 0; i < count; ++i) visit(owned[i].first, owned[i].second);
+    count = 0;
+  };
+  ForEachWindow(ids, 0, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    owned[count] = {start, hash};
+    count += table.Owns(hash);
+    if (count == kBatch) visit_owned();
+  });
+  visit_owned();
+}
+
 // Links the windows that `share` owns. All left windows go in before any
 // right one, each side in order of start, so the first start kept of either
 // side is its smallest.
@@ -178,34 +201,32 @@ ShareCounts LinkWindows(const WordIds& left, const WordIds& right, std::size_t l
                                               : OwnedWindows(left, length, share) +
                                                     OwnedWindows(right, length, share);
   WindowTable table(left, right, length, share, windows);
-  ForEachWindow(left, 0, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    if (!table.Owns(hash)) return;
+  ForEachOwnedWindow(left, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
     const std::uint32_t first = table.Add(static_cast<std::uint32_t>(start), hash);
     links.first_left[start] = first;
     if (first == start) links.left_twin[start] = kNone;
   });
-  // `twin` is the start of a left window equal to the previous right one.
-  // When the words that follow both agree, the next right window equals the
-  // left window twin + 1, whose first left start is known: a copied run
-  // costs no probe of the table. The run is followed through windows of
-  // other shares too, since it needs only the words.
+  // The right window at `twin_right` equals the left window at `twin_left`.
+  // When the words that follow both agree up to a later right window, that
+  // window equals the left window as far on from twin_left, whose first left
+  // start is known: a copied run costs no probe of the table, also across
+  // the windows of other shares.
   ShareCounts counts;
-  std::uint32_t twin = kNone;
-  ForEachWindow(right, 0, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    const bool follows =
-        twin != kNone && twin + 1 < left_windows && left[twin + length] == right[start + length - 1];
-    if (!table.Owns(hash)) {
-      twin = follows ? twin + 1 : kNone;
-      return;
-    }
+  std::size_t twin_left = kNone, twin_right = 0;
+  ForEachOwnedWindow(right, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
+    const std::size_t ahead = start - twin_right;
     std::uint32_t first_left;
-    if (follows) {
-      first_left = links.first_left[++twin];
+    if (twin_left != kNone && twin_left + ahead < left_windows &&
+        std::equal(right.begin() + twin_right + length, right.begin() + start + length,
+                   left.begin() + twin_left + length)) {
+      twin_left += ahead;
+      first_left = links.first_left[twin_left];
     } else {
       const std::uint32_t first = table.Add(static_cast<std::uint32_t>(left_windows + start), hash);
       first_left = first < left_windows ? first : kNone;
-      twin = first_left;
+      twin_left = first_left;
     }
+    twin_right = start;
     links.right_twin[start] = first_left;
     if (first_left != kNone && links.left_twin[first_left] == kNone) {
       links.left_twin[first_left] = static_cast<std::uint32_t>(start);
