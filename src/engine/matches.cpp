@@ -62,6 +62,8 @@ struct Share {
 
   static Share All() { return {0, 0}; }
   static Share Half(std::uint64_t index) { return {1, index}; }
+  // The half of the hashes that `hash` lies in.
+  static std::size_t HalfOf(std::uint64_t hash) { return hash & 1; }
   bool Owns(std::uint64_t hash) const { return (hash & mask) == index; }
 };
 
@@ -131,12 +133,13 @@ struct NoTable {
   void Prefetch(std::uint64_t) const {}
 };
 
-// The number of windows of `ids` (more than L words) that `share` owns.
-std::size_t OwnedWindows(const WordIds& ids, std::size_t length, Share share) {
-  std::size_t owned = 0;
+// The number of windows of `ids` (more than L words) in each half of the
+// hashes.
+std::array<std::size_t, 2> WindowsByHalf(const WordIds& ids, std::size_t length) {
+  std::array<std::size_t, 2> windows{};
   ForEachWindow(ids, 0, ids.size() - length, length, NoTable{},
-                [&](std::size_t, std::uint64_t hash) { owned += share.Owns(hash); });
-  return owned;
+                [&](std::size_t, std::uint64_t hash) { ++windows[Share::HalfOf(hash)]; });
+  return windows;
 }
 
 // An array of one value a window, its pages touched as values arrive.
@@ -190,16 +193,13 @@ void ForEachOwnedWindow(const WordIds& ids, std::size_t windows, std::size_t len
   visit_owned();
 }
 
-// Links the windows that `share` owns. All left windows go in before any
-// right one, each side in order of start, so the first start kept of either
-// side is its smallest.
+// Links the `windows` windows that `share` owns. All left windows go in
+// before any right one, each side in order of start, so the first start kept
+// of either side is its smallest.
 ShareCounts LinkWindows(const WordIds& left, const WordIds& right, std::size_t length, Share share,
-                        WindowLinks& links) {
+                        std::size_t windows, WindowLinks& links) {
   const std::size_t left_windows = left.size() - length;
   const std::size_t right_windows = right.size() - length;
-  const std::size_t windows = share.mask == 0 ? left_windows + right_windows
-                                              : OwnedWindows(left, length, share) +
-                                                    OwnedWindows(right, length, share);
   WindowTable table(left, right, length, share, windows);
   ForEachOwnedWindow(left, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
     const std::uint32_t first = table.Add(static_cast<std::uint32_t>(start), hash);
@@ -298,11 +298,17 @@ void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length,
   WindowLinks links(left_windows, right_windows);
   ShareCounts counts[2];
   if (two_threads) {
+    std::array<std::size_t, 2> left_halves, right_halves;
     RunBothSides(
-        true, [&] { counts[0] = LinkWindows(left, right, length, Share::Half(0), links); },
-        [&] { counts[1] = LinkWindows(left, right, length, Share::Half(1), links); });
+        true, [&] { left_halves = WindowsByHalf(left, length); },
+        [&] { right_halves = WindowsByHalf(right, length); });
+    const auto link_half = [&](std::size_t half) {
+      counts[half] = LinkWindows(left, right, length, Share::Half(half),
+                                 left_halves[half] + right_halves[half], links);
+    };
+    RunBothSides(true, [&] { link_half(0); }, [&] { link_half(1); });
   } else {
-    counts[0] = LinkWindows(left, right, length, Share::All(), links);
+    counts[0] = LinkWindows(left, right, length, Share::All(), left_windows + right_windows, links);
   }
   RunBothSides(
       two_threads, [&] { left_result = LeftResult(links, left_windows, length); },
