@@ -74,15 +74,15 @@ struct Share {
 // slot); the upper half picks the slot.
 class WindowTable {
  public:
-  // Two slots a window: the table stays at most half full, where the runs
-  // of taken slots that a new window must walk stay short.
+  // Room for `windows` windows at most two thirds full: fresh memory costs
+  // more than the longer runs of taken slots that a new window walks.
   WindowTable(const WordIds& left, const WordIds& right, std::size_t length, Share share,
               std::size_t windows)
       : ids_{&left, &right},
         length_(length),
         left_windows_(left.size() - length),
         share_(share),
-        slots_(std::max<std::size_t>(16, 2 * windows)) {}
+        slots_(std::max<std::size_t>(16, windows + windows / 2)) {}
 
   bool Owns(std::uint64_t hash) const { return share_.Owns(hash); }
 
