@@ -142,12 +142,33 @@ std::array<std::size_t, 2> WindowsByHalf(const WordIds& ids, std::size_t length)
   return windows;
 }
 
-// An array of one value a window, its pages touched as values arrive.
-std::unique_ptr<std::uint32_t[]> PerWindow(std::size_t windows) {
-  auto values = std::make_unique_for_overwrite<std::uint32_t[]>(windows);
-  port::AdviseHugePages(values.get(), windows * sizeof(std::uint32_t));
-  return values;
-}
+// An array of one value a window. A large one comes straight from the
+// system with huge pages asked for, as the tables' slots do: the heap would
+// hand it back to the system when freed and fault it in again, page by
+// page, on the next comparison.
+class PerWindow {
+ public:
+  explicit PerWindow(std::size_t windows)
+      : bytes_(windows * sizeof(std::uint32_t)),
+        values_(bytes_ >= port::kHugePageWorthy ? static_cast<std::uint32_t*>(port::AllocatePages(bytes_))
+                                                : new std::uint32_t[windows]) {}
+  PerWindow(const PerWindow&) = delete;
+  PerWindow& operator=(const PerWindow&) = delete;
+  ~PerWindow() {
+    if (bytes_ >= port::kHugePageWorthy) {
+      port::FreePages(values_, bytes_);
+    } else {
+      delete[] values_;
+    }
+  }
+
+  std::uint32_t& operator[](std::size_t i) { return values_[i]; }
+  const std::uint32_t& operator[](std::size_t i) const { return values_[i]; }
+
+ private:
+  std::size_t bytes_;
+  std::uint32_t* values_;
+};
 
 // What the tables tell of each window. Each value is written by the share
 // that owns its window, so shares filled at once never write the same one.
@@ -158,13 +179,13 @@ struct WindowLinks {
         right_twin(PerWindow(right_windows)) {}
 
   // For each left window, the start of the first left window equal to it.
-  std::unique_ptr<std::uint32_t[]> first_left;
+  PerWindow first_left;
   // For each left window that is its own first, the start of the first
   // right window equal to it, or kNone.
-  std::unique_ptr<std::uint32_t[]> left_twin;
+  PerWindow left_twin;
   // For each right window, the start of the first left window equal to it,
   // or kNone.
-  std::unique_ptr<std::uint32_t[]> right_twin;
+  PerWindow right_twin;
 };
 
 struct ShareCounts {
