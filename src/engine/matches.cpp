@@ -150,12 +150,12 @@ class PerWindow {
  public:
   explicit PerWindow(std::size_t windows)
       : bytes_(windows * sizeof(std::uint32_t)),
-        values_(bytes_ >= port::kHugePageWorthy ? static_cast<std::uint32_t*>(port::AllocatePages(bytes_))
-                                                : new std::uint32_t[windows]) {}
+        values_(FromSystem() ? static_cast<std::uint32_t*>(port::AllocatePages(bytes_))
+                             : new std::uint32_t[windows]) {}
   PerWindow(const PerWindow&) = delete;
   PerWindow& operator=(const PerWindow&) = delete;
   ~PerWindow() {
-    if (bytes_ >= port::kHugePageWorthy) {
+    if (FromSystem()) {
       port::FreePages(values_, bytes_);
     } else {
       delete[] values_;
@@ -166,6 +166,8 @@ class PerWindow {
   const std::uint32_t& operator[](std::size_t i) const { return values_[i]; }
 
  private:
+  bool FromSystem() const { return bytes_ >= port::kHugePageWorthy; }
+
   std::size_t bytes_;
   std::uint32_t* values_;
 };
@@ -174,9 +176,7 @@ class PerWindow {
 // that owns its window, so shares filled at once never write the same one.
 struct WindowLinks {
   WindowLinks(std::size_t left_windows, std::size_t right_windows)
-      : first_left(PerWindow(left_windows)),
-        left_twin(PerWindow(left_windows)),
-        right_twin(PerWindow(right_windows)) {}
+      : first_left(left_windows), left_twin(left_windows), right_twin(right_windows) {}
 
   // For each left window, the start of the first left window equal to it.
   PerWindow first_left;
