@@ -12,29 +12,54 @@
 namespace udShingles {
 namespace {
 
-// Lowercases and splits `text` as SplitWords does on the lowercased text,
+// A source is split a stretch at a time, so that its owner can give back
+// each stretch as soon as its words are taken.
+constexpr std::size_t kStretchBytes = std::size_t{4} << 20;
+
+// The length of the first stretch of `text` to split on its own: at least
+// kStretchBytes (or all of it), and ending just after a byte that ends a word
+// whatever the line-break rule, so the stretches split into the words of the
+// whole.
+std::size_t StretchLength(std::string_view text) {
+  const auto& letters = WordLetterTable();
+  std::size_t end = std::min(text.size(), kStretchBytes);
+  while (end < text.size()) {
+    const char last = text[end - 1];
+    if (letters[static_cast<unsigned char>(last)] == 0 && last != '\r' && last != '\n') break;
+    ++end;
+  }
+  return end;
+}
+
+// Lowercases and splits `source` as SplitWords does on the lowercased text,
 // with its line breaks counted as `kLineBreaks` says, applies the filters, and
 // returns the words' ids.
 template <LineBreaks kLineBreaks>
-WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterner& interner) {
+WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
   WordIds ids;
-  ReserveForWords(ids, text.size());
-  ForEachWord<kLineBreaks>(text, filters, [&](std::size_t, std::string_view word) {
+  ReserveForWords(ids, source.text.size());
+  const auto intern = [&](std::size_t, std::string_view word) {
     ids.push_back(interner.Intern(word));
-  });
+  };
+  for (std::string_view rest = source.text; !rest.empty();) {
+    const std::string_view stretch = rest.substr(0, StretchLength(rest));
+    ForEachWord<kLineBreaks>(stretch, filters, intern);
+    if (source.on_split) source.on_split(stretch);
+    rest.remove_prefix(stretch.size());
+  }
   return ids;
 }
 
-WordIds ToWordIds(WordSource source, const WordFilters& filters, WordInterner& interner) {
+WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
   switch (source.line_breaks) {
     case LineBreaks::kDeleteAll:
-      return ToWordIds<LineBreaks::kDeleteAll>(source.text, filters, interner);
+      return ToWordIds<LineBreaks::kDeleteAll>(source, filters, interner);
     case LineBreaks::kSeparate:
-      return ToWordIds<LineBreaks::kSeparate>(source.text, filters, interner);
+      return ToWordIds<LineBreaks::kSeparate>(source, filters, interner);
     case LineBreaks::kDeletePairs:
       break;
   }
-  return ToWordIds<LineBreaks::kDeletePairs>(source.text, filters, interner);
+  return ToWordIds<LineBreaks::kDeletePairs>(source, filters, interner);
 }
 
 // The set of distinct windows of the right text, keyed by the windows' mixed
@@ -143,7 +168,8 @@ ShingleCount CountFoundShingles(std::string_view left, std::string_view right,
   return CountFoundShingles(WordSource{left}, WordSource{right}, filters, shingle_length, false);
 }
 
-ShingleCount CountFoundShingles(WordSource left, WordSource right, const WordFilters& filters,
+ShingleCount CountFoundShingles(const WordSource& left, const WordSource& right,
+                                const WordFilters& filters,
                                 std::int32_t shingle_length, bool two_threads) {
   // A length below 1 makes every window the empty Text, which every right
   // list holds: all left shingles are found, and none need forming.
