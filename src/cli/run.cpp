@@ -93,6 +93,14 @@ struct PreparedFile {
   udShingles::WordSource Words() const {
     return {split_raw ? raw.text() : std::string_view(text), line_breaks};
   }
+
+  // Words() for the text's last use: each stretch is given back once split,
+  // so a large file's bytes are never all held beside the words and windows.
+  udShingles::WordSource WordsOnce() {
+    udShingles::WordSource source = Words();
+    if (split_raw) source.on_split = [this](std::string_view stretch) { raw.Release(stretch); };
+    return source;
+  }
 };
 
 // Loads files as Texts that have been through the HTML step, printing the
@@ -288,7 +296,9 @@ void Compare(const Arguments& args, TextSource& source, std::ostream& out) {
     if (!right) continue;
     udShingles::Comparison result;
     try {
-      result = udShingles::CompareSourcesInDetail(left->Words(), right->Words(), options);
+      // LEFT is split again for every RIGHT after the first.
+      const udShingles::WordSource left_words = batch ? left->Words() : left->WordsOnce();
+      result = udShingles::CompareSourcesInDetail(left_words, right->WordsOnce(), options);
     } catch (const std::bad_alloc&) {
       source.Fail(path, kNoMemoryToCompare);
       continue;

@@ -1,6 +1,7 @@
 #include "engine/shingle_matcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <vector>
 
@@ -12,75 +13,126 @@
 namespace udShingles {
 namespace {
 
-// Lowercases and splits `text` as SplitWords does on the lowercased text,
+// A source is split a stretch at a time, so that its owner can give back
+// each stretch as soon as its words are taken.
+constexpr std::size_t kStretchBytes = std::size_t{4} << 20;
+
+// The length of the first stretch of `text` to split on its own: at least
+// kStretchBytes (or all of it), and ending just after a byte that ends a word
+// whatever the line-break rule, so the stretches split into the words of the
+// whole.
+std::size_t StretchLength(std::string_view text) {
+  const auto& letters = WordLetterTable();
+  std::size_t end = std::min(text.size(), kStretchBytes);
+  while (end < text.size()) {
+    const char last = text[end - 1];
+    if (letters[static_cast<unsigned char>(last)] == 0 && last != '\r' && last != '\n') break;
+    ++end;
+  }
+  return end;
+}
+
+// Lowercases and splits `source` as SplitWords does on the lowercased text,
 // with its line breaks counted as `kLineBreaks` says, applies the filters, and
 // returns the words' ids.
 template <LineBreaks kLineBreaks>
-WordIds ToWordIds(std::string_view text, const WordFilters& filters, WordInterner& interner) {
+WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
   WordIds ids;
-  ReserveForWords(ids, text.size());
-  ForEachWord<kLineBreaks>(text, filters, [&](std::size_t, std::string_view word) {
+  ReserveForWords(ids, source.text.size());
+  const auto intern = [&](std::size_t, std::string_view word) {
     ids.push_back(interner.Intern(word));
-  });
+  };
+  for (std::string_view rest = source.text; !rest.empty();) {
+    const std::string_view stretch = rest.substr(0, StretchLength(rest));
+    ForEachWord<kLineBreaks>(stretch, filters, intern);
+    if (source.on_split) source.on_split(stretch);
+    rest.remove_prefix(stretch.size());
+  }
   return ids;
 }
 
-WordIds ToWordIds(WordSource source, const WordFilters& filters, WordInterner& interner) {
+WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
   switch (source.line_breaks) {
     case LineBreaks::kDeleteAll:
-      return ToWordIds<LineBreaks::kDeleteAll>(source.text, filters, interner);
+      return ToWordIds<LineBreaks::kDeleteAll>(source, filters, interner);
     case LineBreaks::kSeparate:
-      return ToWordIds<LineBreaks::kSeparate>(source.text, filters, interner);
+      return ToWordIds<LineBreaks::kSeparate>(source, filters, interner);
     case LineBreaks::kDeletePairs:
       break;
   }
-  return ToWordIds<LineBreaks::kDeletePairs>(source.text, filters, interner);
+  return ToWordIds<LineBreaks::kDeletePairs>(source, filters, interner);
 }
 
 // The set of distinct windows of the right text, keyed by the windows' mixed
-// hashes. A slot holds the hash's fingerprint in its upper half and the
-// window's start position + 1 below (0 marks a free slot).
-// REQUIRES: fewer than 2^32 - 1 windows, so that a table index fits 32 bits.
+// hashes: the largest table of a comparison. Its slots are 32 bits, two to
+// each of the slot array's, with the window's start position + 1 in the low
+// bits, as many as the largest start needs, and a fingerprint of the hash in
+// the bits above (0 marks a free slot). The fingerprint rules out most
+// unequal windows without reading them; the fewer its bits, the more of them
+// are compared in full, but the count stays exact.
+// REQUIRES: fewer than 2^32 - 1 windows, so that a start + 1 fits 32 bits.
 class WindowSet {
  public:
   // Two slots a window: the table stays at most half full, where the runs
   // of taken slots that a window missing from the set must walk stay short.
   WindowSet(const WordIds& ids, std::size_t windows, std::size_t length)
-      : ids_(ids), length_(length), slots_(std::max<std::size_t>(16, 2 * windows)) {}
+      : ids_(ids),
+        length_(length),
+        start_bits_(std::bit_width(windows)),
+        slots_(std::max<std::size_t>(8, windows)) {}
 
   // The start of a stored window equal to `window`, or kNone.
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t Find(const WordId* window, std::uint64_t hash) const {
-    for (std::size_t slot = slots_.FirstSlotOf(hash);; slot = slots_.Next(slot)) {
-      const std::uint64_t stored = slots_[slot];
+    const std::uint32_t fingerprint = FingerprintBits(hash);
+    for (std::size_t slot = FirstSlotOf(hash);; slot = Next(slot)) {
+      const std::uint32_t stored = At(slot);
       if (stored == 0) return kNone;
-      if ((stored >> 32) != SlotArray::Fingerprint(hash)) continue;
-      const std::size_t start = (stored & 0xFFFFFFFF) - 1;
-      if (std::equal(window, window + length_, ids_.data() + start)) return start;
+      if (Equal(stored, fingerprint, window)) return StartOf(stored);
     }
   }
   // Stores the window starting at `start` unless an equal one is stored;
   // returns the start of the stored one.
   std::size_t Insert(std::size_t start, std::uint64_t hash) {
-    const WordId* window = ids_.data() + start;
-    std::size_t slot = slots_.FirstSlotOf(hash);
-    for (;; slot = slots_.Next(slot)) {
-      const std::uint64_t stored = slots_[slot];
+    const std::uint32_t fingerprint = FingerprintBits(hash);
+    std::size_t slot = FirstSlotOf(hash);
+    for (;; slot = Next(slot)) {
+      const std::uint32_t stored = At(slot);
       if (stored == 0) break;
-      if ((stored >> 32) != SlotArray::Fingerprint(hash)) continue;
-      const std::size_t other = (stored & 0xFFFFFFFF) - 1;
-      if (std::equal(window, window + length_, ids_.data() + other)) return other;
+      if (Equal(stored, fingerprint, ids_.data() + start)) return StartOf(stored);
     }
-    slots_[slot] = (SlotArray::Fingerprint(hash) << 32) | (start + 1);
+    slots_[slot / 2] |= std::uint64_t{fingerprint | static_cast<std::uint32_t>(start + 1)}
+                        << (slot % 2 * 32);
     return start;
   }
 
   // Asks memory for the slot where a Find or Insert of `hash` starts.
-  void Prefetch(std::uint64_t hash) const { slots_.Prefetch(hash); }
+  void Prefetch(std::uint64_t hash) const { slots_.PrefetchSlot(FirstSlotOf(hash) / 2); }
 
  private:
+  std::size_t Slots() const { return 2 * slots_.size(); }
+  std::size_t FirstSlotOf(std::uint64_t hash) const { return ((hash >> 32) * Slots()) >> 32; }
+  std::size_t Next(std::size_t slot) const { return slot + 1 == Slots() ? 0 : slot + 1; }
+  std::uint32_t At(std::size_t slot) const {
+    return static_cast<std::uint32_t>(slots_[slot / 2] >> (slot % 2 * 32));
+  }
+
+  // The hash's fingerprint, in the bits above the start; its low bits, as
+  // the high ones pick the slot.
+  std::uint32_t FingerprintBits(std::uint64_t hash) const {
+    return static_cast<std::uint32_t>((hash << start_bits_) & 0xFFFFFFFF);
+  }
+  std::size_t StartOf(std::uint32_t stored) const {
+    return (stored & ((std::uint64_t{1} << start_bits_) - 1)) - 1;
+  }
+  bool Equal(std::uint32_t stored, std::uint32_t fingerprint, const WordId* window) const {
+    return (std::uint64_t{stored} >> start_bits_ << start_bits_) == fingerprint &&
+           std::equal(window, window + length_, ids_.data() + StartOf(stored));
+  }
+
   const WordIds& ids_;
   std::size_t length_;
+  int start_bits_;  // enough for the largest start + 1
   SlotArray slots_;
 };
 
@@ -143,7 +195,8 @@ ShingleCount CountFoundShingles(std::string_view left, std::string_view right,
   return CountFoundShingles(WordSource{left}, WordSource{right}, filters, shingle_length, false);
 }
 
-ShingleCount CountFoundShingles(WordSource left, WordSource right, const WordFilters& filters,
+ShingleCount CountFoundShingles(const WordSource& left, const WordSource& right,
+                                const WordFilters& filters,
                                 std::int32_t shingle_length, bool two_threads) {
   // A length below 1 makes every window the empty Text, which every right
   // list holds: all left shingles are found, and none need forming.

@@ -37,7 +37,8 @@ ShingleCount CountFoundShingles(std::string_view left, std::string_view right,
                                 const WordFilters& filters, std::int32_t shingle_length);
 
 // The same count over two sources, on two threads when `two_threads` is set.
-ShingleCount CountFoundShingles(WordSource left, WordSource right, const WordFilters& filters,
+ShingleCount CountFoundShingles(const WordSource& left, const WordSource& right,
+                                const WordFilters& filters,
                                 std::int32_t shingle_length, bool two_threads);
 
 }  // namespace udShingles

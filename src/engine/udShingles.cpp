@@ -153,7 +153,7 @@ std::size_t CountCommonShingles(const WordList& a, const WordList& b) {
   return found;
 }
 
-Comparison CompareSourcesInDetail(WordSource left, WordSource right,
+Comparison CompareSourcesInDetail(const WordSource& left, const WordSource& right,
                                   const CompareOptions& options) {
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
   const ShingleCount count =

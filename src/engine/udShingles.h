@@ -78,6 +78,10 @@ enum class LineBreaks {
 struct WordSource {
   std::string_view text;
   LineBreaks line_breaks = LineBreaks::kDeletePairs;
+  // When set, called with each stretch of `text` whose words have been
+  // taken, front to back, stretches of a few MiB; the text is read no more
+  // after that, so its owner may give the stretch's memory back.
+  std::function<void(std::string_view)> on_split = nullptr;
 };
 
 // Answers whether `word` equals an entry of StopWords.
@@ -177,7 +181,7 @@ Comparison CompareTextsInDetail(const Text& left, const Text& right,
 
 // CompareTextsInDetail without the HTML step, on two sources whose line
 // breaks count as each says. Large sources are split on two threads.
-Comparison CompareSourcesInDetail(WordSource left, WordSource right,
+Comparison CompareSourcesInDetail(const WordSource& left, const WordSource& right,
                                   const CompareOptions& options);
 
 // CompareTextsInDetail's percentage, with the arguments in the window's order.

@@ -264,7 +264,9 @@ class SlotArray {
   static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF; }
 
   // Asks memory for the slot where a probe for `hash` starts.
-  void Prefetch(std::uint64_t hash) const { port::Prefetch(slots_.get() + FirstSlotOf(hash)); }
+  void Prefetch(std::uint64_t hash) const { PrefetchSlot(FirstSlotOf(hash)); }
+  // Asks memory for slot `i`.
+  void PrefetchSlot(std::size_t i) const { port::Prefetch(slots_.get() + i); }
 
  private:
   struct Release {

@@ -8,6 +8,9 @@
 // miss the address cache less. Page faults are costly on virtual machines in
 // particular.
 //
+// A buffer that is read once from start to end can be given back while it is
+// read, so that it never holds the whole of its pages at once.
+//
 // Every function here is thread-safe.
 
 #ifndef VARNOLT_PORT_PORT_H_
@@ -36,6 +39,11 @@ void AdviseHugePages(void* buffer, std::size_t bytes);
 // the system has none. Release it with FreePages(memory, bytes).
 void* AllocatePages(std::size_t bytes);
 void FreePages(void* memory, std::size_t bytes);
+
+// Gives the system back the whole pages inside [begin, begin + bytes) of
+// memory from AllocatePages, whose contents are no longer needed: they must
+// not be read again, though FreePages still takes the whole allocation.
+void ReleasePages(void* begin, std::size_t bytes);
 
 // Asks the processor to bring the cache line at `address` closer, for a read
 // that follows shortly.

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <new>
 
 namespace port {
@@ -20,6 +21,16 @@ void* AllocatePages(std::size_t bytes) {
 }
 
 void FreePages(void* memory, std::size_t) { VirtualFree(memory, 0, MEM_RELEASE); }
+
+void ReleasePages(void* begin, std::size_t bytes) {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  const auto page = static_cast<std::uintptr_t>(system.dwPageSize);
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+  const std::uintptr_t last = (start + bytes) & ~(page - 1);
+  if (first < last) VirtualFree(reinterpret_cast<void*>(first), last - first, MEM_DECOMMIT);
+}
 
 namespace {
 

@@ -284,6 +284,10 @@ RawText::RawText(Pages pages, std::size_t size, Encoding encoding)
   Decide(encoding);
 }
 
+void RawText::Release(std::string_view stretch) {
+  if (pages_) port::ReleasePages(pages_.get() + (stretch.data() - pages_.get()), stretch.size());
+}
+
 void RawText::Decide(Encoding encoding) {
   if (ReadsAsUnicode(Whole(), encoding, evidence_)) {
     std::string text = DecodeUnicode(Whole(), encoding);

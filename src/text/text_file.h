@@ -132,6 +132,12 @@ class RawText {
   // What Encoding::kAuto weighed, as in Decoded.
   const Utf8Evidence& evidence() const { return evidence_; }
 
+  // Gives back the memory under `stretch`, a part of text() that is read no
+  // more: a large Windows-1251 file's pages, so a file split once from front
+  // to back never holds all its bytes at once. What the stretch held must not
+  // be read again.
+  void Release(std::string_view stretch);
+
  private:
   friend RawText LoadRaw(const std::string& path, Encoding encoding);
   struct ReleasePages {

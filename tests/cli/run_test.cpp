@@ -88,6 +88,22 @@ TEST_F(RunTest, HtmlErrorNamesTheFileAndTheBatchGoesOn) {
   EXPECT_EQ(result.err, "varnolt-cli: " + bad + ": Broken markup\n");
 }
 
+// A large file's bytes are given back as they are split, but LEFT is split
+// again for each RIGHT of a batch, so it must be kept whole until the last.
+TEST_F(RunTest, LargeLeftIsComparedWithEveryRightOfABatch) {
+  std::string words;
+  for (int i = 0; words.size() < (std::size_t{6} << 20); ++i) {
+    words += 'w';
+    words += std::to_string(i);
+    words += ' ';
+  }
+  const std::string left = dir_.Write("l", words);
+  const std::string right = dir_.Write("r", words);
+  EXPECT_EQ(Invoke({"--no-html", left, right}).out, "100\n");
+  EXPECT_EQ(Invoke({"--no-html", left, right, right}).out,
+            "100\t" + right + "\n100\t" + right + "\n");
+}
+
 TEST_F(RunTest, FailingLeftComparesNothing) {
   const std::string good = dir_.Write("good", "a b c d e f g");
   const std::string bad = dir_.Write("bad", "<bad>");

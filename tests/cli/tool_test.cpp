@@ -183,7 +183,11 @@ TEST_F(ToolTest, RunningOutOfMemoryIsAnErrorNotACrash) {
   // Two copies of 20 MB of short words load within 120 MB of address space
   // (the libraries take some 35 MB of it); comparing them needs about 200 MB.
   std::string words;
-  for (int i = 0; words.size() < 20'000'000; ++i) words += "w" + std::to_string(i % 5000) + ' ';
+  for (int i = 0; words.size() < 20'000'000; ++i) {
+    words += 'w';
+    words += std::to_string(i % 5000);
+    words += ' ';
+  }
   const std::string file = dir_.Write("big", words);
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--no-html"}, std::vector<std::string>{}}) {

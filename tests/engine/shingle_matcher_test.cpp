@@ -4,6 +4,8 @@
 
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "text/text_file.h"
 
@@ -55,6 +57,37 @@ bool SameWords(WordSource a, WordSource b) {
   return CountFoundShingles(a, b, WordFilters{false, false},
                             std::numeric_limits<std::int32_t>::max(), false)
              .found == 1;
+}
+
+// A large source is split a stretch at a time and each stretch handed back
+// once split; a stretch must end between words, even where letters or a line
+// break that joins two words lie across the point where it could end.
+TEST(ShingleMatcherTest, LargeSourceIsHandedBackInStretchesThatSplitAsTheWhole) {
+  constexpr std::size_t kStretch = std::size_t{4} << 20;
+  const std::string filler = Repeat("x ", static_cast<int>(kStretch / 2 - 2));
+  const std::string tail = Repeat("y ", 1000);
+  const struct {
+    std::string across;  // lies across the end of the first possible stretch
+    LineBreaks line_breaks;
+    std::string words;   // how it splits
+  } cases[] = {
+      {"abcdef", LineBreaks::kDeleteAll, "abcdef"},
+      {"ab\r\ncd", LineBreaks::kDeleteAll, "abcd"},
+      {"a\r\n\nb", LineBreaks::kDeleteAll, "ab"},
+      {"ab\r\ncd", LineBreaks::kDeletePairs, "abcd"},
+      {"ab\r\ncd", LineBreaks::kSeparate, "ab cd"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = filler + c.across + " " + tail;
+    std::vector<std::string_view> stretches;
+    WordSource source{text, c.line_breaks,
+                      [&](std::string_view stretch) { stretches.push_back(stretch); }};
+    EXPECT_TRUE(SameWords(source, {filler + c.words + " " + tail})) << c.across;
+    ASSERT_EQ(stretches.size(), 2u) << c.across;
+    EXPECT_EQ(stretches[0].data(), text.data());
+    EXPECT_EQ(stretches[1].data(), text.data() + stretches[0].size());
+    EXPECT_EQ(stretches[0].size() + stretches[1].size(), text.size());
+  }
 }
 
 TEST(ShingleMatcherTest, SameWordsTellsWordListsApart) {

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -164,6 +165,23 @@ TEST(TextFileTest, ReadsWholeFilesAndReportsWhyOneCannotBeOpened) {
 }
 
 #if defined(__linux__)
+// This process's resident memory, as the system counts it.
+std::size_t ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST(TextFileTest, LargeRawTextGivesBackWhatIsReadNoMore) {
+  const test_support::ScratchDir dir;
+  const std::string path = dir.Write("large.txt", std::string(std::size_t{32} << 20, 'a'));
+  textfile::RawText raw = textfile::LoadRaw(path);
+  const std::size_t before = ResidentBytes();
+  raw.Release(raw.text());
+  EXPECT_GE(before - ResidentBytes(), std::size_t{24} << 20);
+}
+
 TEST(TextFileTest, ReadsFilesWhoseSizeIsNotKnownInAdvance) {
   // The system gives the size of these as 0.
   EXPECT_NE(textfile::ReadBytes("/proc/self/status").find("Name:"), std::string::npos);
