@@ -11,6 +11,7 @@
 
 #include <gumbo.h>
 
+#include "port/port.h"
 #include "text/utf8.h"
 
 namespace html {
@@ -1282,10 +1283,18 @@ class NestingGuard {
 
   // Copies the source from kept_from_ up to `end` into the result.
   void KeepUpTo(std::size_t end) {
+    if (out_.empty()) ReserveResult();
     if (kept_runs_ != nullptr && end > kept_from_) {
       kept_runs_->push_back({out_.size(), kept_from_, end - kept_from_});
     }
     out_.append(in_.substr(kept_from_, end - kept_from_));
+  }
+
+  // The result is about as long as the source, tags shrinking and a few
+  // written ones growing it: room for it at once, in huge pages where large,
+  // saves copying it as it grows and faulting its pages in one by one.
+  void ReserveResult() {
+    port::ReserveInHugePages(out_, in_.size() + in_.size() / 16);
   }
 
   // Whether the kept text ends inside a multi-byte UTF-8 sequence, which
