@@ -692,7 +692,24 @@ class NestingGuard {
     if (!entries_[table - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
     closing_ = closing;
+    OpenImpliedTableParts(name, entries_[context - 1].name);
     return true;
+  }
+
+  // A row right in a table implies a tbody, and a cell a tbody and a row
+  // (or a row only, in a tbody): their end tags close these as any other.
+  // They stand or go with their table, as the guarded parse implies them
+  // only in a kept one.
+  void OpenImpliedTableParts(GumboTag name, GumboTag context) {
+    const bool cell = name == GUMBO_TAG_TD || name == GUMBO_TAG_TH;
+    if (!cell && name != GUMBO_TAG_TR) return;
+    const bool removed = entries_[Top(ByName(GUMBO_TAG_TABLE)) - 1].removed;
+    if (context == GUMBO_TAG_TABLE) {
+      Open({GUMBO_TAG_TBODY, removed, GUMBO_NAMESPACE_HTML, false, false, "tbody"});
+    }
+    if (cell && context != GUMBO_TAG_TR) {
+      Open({GUMBO_TAG_TR, removed, GUMBO_NAMESPACE_HTML, false, false, "tr"});
+    }
   }
 
   // Whether the parser reads the current content by a table's rules (not a
@@ -981,14 +998,19 @@ class NestingGuard {
   // An end tag that closes nothing costs the parser a walk down the stack of
   // open elements, so it goes; except those that still act: </p> and </br>
   // make elements, the document-level ones switch the parser's mode, and
-  // those of the table parts that the parser implies (a tbody and a row for
-  // a cell) may close one the guard does not follow.
+  // </tbody>, </tr> and </colgroup> in a kept table may close a part that
+  // the parser implied where the guard does not follow it (a colgroup for a
+  // col, a tbody in a template). In a removed table, the parser of the whole
+  // source reads them by that table's rules, so they go with it: the guarded
+  // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
-      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM: case GUMBO_TAG_TBODY: case GUMBO_TAG_TR:
-      case GUMBO_TAG_COLGROUP:
+      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
+        return;
+      case GUMBO_TAG_TBODY: case GUMBO_TAG_TR: case GUMBO_TAG_COLGROUP:
+        if (IsPartOfRemovedTable(tag.name, false)) Remove(tag);
         return;
       default:
         if (!In<kFormatting>(tag.name)) Remove(tag);

@@ -164,6 +164,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<a><a hidden><t><svg><title><a><</pn>/",
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
+      // The row end tag meets the removed inner table, where it closes
+      // nothing; kept, it would end the outer cell with the svg in it.
+      std::string("<t><table><td><table><svg></tr>\0", 32),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
