@@ -59,6 +59,8 @@ constexpr GumboTag kClosesParagraph[] = {
     GUMBO_TAG_LI,      GUMBO_TAG_DD,      GUMBO_TAG_DT,     GUMBO_TAG_TABLE};
 constexpr GumboTag kHeadings[] = {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
                                   GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
+// gumbo 0.10.1 counts main and menuitem as ordinary elements; main still
+// closes a paragraph, and its end tag closes it in scope as a block's does.
 constexpr GumboTag kSpecial[] = {
     GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET,  GUMBO_TAG_AREA,     GUMBO_TAG_ARTICLE,
     GUMBO_TAG_ASIDE,   GUMBO_TAG_BASE,    GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
@@ -72,8 +74,8 @@ constexpr GumboTag kSpecial[] = {
     GUMBO_TAG_HEAD,    GUMBO_TAG_HEADER,  GUMBO_TAG_HGROUP,   GUMBO_TAG_HR,
     GUMBO_TAG_HTML,    GUMBO_TAG_IFRAME,  GUMBO_TAG_IMG,      GUMBO_TAG_INPUT,
     GUMBO_TAG_ISINDEX, GUMBO_TAG_LI,      GUMBO_TAG_LINK,     GUMBO_TAG_LISTING,
-    GUMBO_TAG_MAIN,    GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,     GUMBO_TAG_MENUITEM,
-    GUMBO_TAG_META,    GUMBO_TAG_NAV,     GUMBO_TAG_NOEMBED,  GUMBO_TAG_NOFRAMES,
+    GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,    GUMBO_TAG_META,     GUMBO_TAG_NAV,
+    GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
     GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT, GUMBO_TAG_OL,       GUMBO_TAG_P,
     GUMBO_TAG_PARAM,   GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE,    GUMBO_TAG_SCRIPT,
     GUMBO_TAG_SECTION, GUMBO_TAG_SELECT,  GUMBO_TAG_SOURCE,   GUMBO_TAG_STYLE,
@@ -770,7 +772,7 @@ class NestingGuard {
         bound = Top(ByName(GUMBO_TAG_TABLE));
       } else if (In<kScopeBoundary>(name)) {
         bound = 0;
-      } else if (In<kSpecial>(name)) {
+      } else if (In<kSpecial>(name) || name == GUMBO_TAG_MAIN) {
         bound = Top(scope_);
       } else {
         return EndGeneric(tag);
@@ -925,6 +927,8 @@ class NestingGuard {
       case GUMBO_TAG_INPUT: case GUMBO_TAG_EMBED: case GUMBO_TAG_AREA: case GUMBO_TAG_WBR:
       case GUMBO_TAG_KEYGEN: case GUMBO_TAG_XMP:
         return true;
+      case GUMBO_TAG_MAIN:
+        return false;
       default:
         return !In<kSpecial>(name);
     }

@@ -200,6 +200,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // </tbody> closes the tbody that the row implied; the > then goes
       // before the table, not into the optgroup.
       "<table><tr><optgroup></tbody>>",
+      // gumbo takes main for an ordinary element, so </t> closes the t
+      // through it.
+      "<t><svg><title><main></t>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
