@@ -149,6 +149,10 @@ struct Tag {
   std::string_view written_name;  // as in the source
   bool end = false;
   bool self_closing = false;
+  // Right after an empty end tag "</>": gumbo then keeps "</>" in the
+  // tag's source text, where it reads the names of svg and math elements,
+  // so the tag names no such element.
+  bool garbled = false;
   bool font_breakout = false;  // has a color, face or size attribute
   std::size_t begin = 0;       // '<'
   std::size_t finish = 0;      // one past '>'
@@ -167,6 +171,7 @@ struct Entry {
   std::string_view written_name;  // as in the source
   // Taken off the parser's stack, though still the parent of what follows.
   bool detached = false;
+  bool garbled = false;  // as in Tag: no end tag closes it in svg or math
 };
 
 class NestingGuard {
@@ -297,7 +302,7 @@ class NestingGuard {
   std::size_t EndTagAt(std::size_t pos) {
     const std::size_t name = pos + 2;
     if (name >= in_.size()) return in_.size();
-    if (in_[name] == '>') return name + 1;
+    if (in_[name] == '>') return empty_end_tag_end_ = name + 1;
     if (!IsAsciiAlpha(in_[name])) return PastFirst(name, ">");
     Tag tag;
     tag.end = true;
@@ -319,7 +324,8 @@ class NestingGuard {
     return next;
   }
 
-  void BeginTag(const Tag& tag) {
+  void BeginTag(Tag& tag) {
+    tag.garbled = tag.begin == empty_end_tag_end_;
     current_tag_ = tag.begin;
     kept_popped_ = 0;
   }
@@ -829,6 +835,7 @@ class NestingGuard {
   // so an end tag with attributes or spaces never closes a foreign element.
   bool EndForeignTag(const Tag& tag) {
     if (entries_.empty() || !entries_.back().foreign) return false;
+    if (tag.garbled) return false;
     const auto found =
         foreign_by_name_.find(Lowercase(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
     if (found == foreign_by_name_.end()) return false;
@@ -836,6 +843,12 @@ class NestingGuard {
     if (open <= Top(html_)) return false;
     CloseByEndTag(tag, open);
     return true;
+  }
+
+  // The key of an svg or math element in foreign_by_name_: its lowercase
+  // name, or for a garbled one a key that no end tag's name can be.
+  static std::string ForeignKey(const Entry& entry) {
+    return (entry.garbled ? ">" : "") + Lowercase(entry.written_name);
   }
 
   static std::string Lowercase(std::string_view name) {
@@ -1049,6 +1062,7 @@ class NestingGuard {
     // formatting repair closed the outer one without the guard seeing it.
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
+    entry.garbled = tag.garbled;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The first special element above a kept formatting
     // one stays too (one level past the limit at most): the formatting
@@ -1121,7 +1135,7 @@ class NestingGuard {
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
-      foreign_by_name_[Lowercase(entry.written_name)].push_back(position);
+      foreign_by_name_[ForeignKey(entry)].push_back(position);
       if (In<kModeSetting>(name)) foreign_mode_setting_.push_back(position);
     } else {
       ByName(name).push_back(position);
@@ -1263,7 +1277,7 @@ class NestingGuard {
     }
     entries_.pop_back();
     if (entry.foreign) {
-      const auto named = foreign_by_name_.find(Lowercase(entry.written_name));
+      const auto named = foreign_by_name_.find(ForeignKey(entry));
       named->second.pop_back();
       if (named->second.empty()) foreign_by_name_.erase(named);
     } else {
@@ -1286,10 +1300,12 @@ class NestingGuard {
     KeepUpTo(current_tag_);
     kept_from_ = current_tag_;
     changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    const bool garbles = EndsInEmptyEndTag();
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || garbles) out_ += kSeparator;
     out_ += "</";
     out_ += entry.written_name;
     out_ += '>';
+    if (garbles) out_ += "</>";  // the current tag stays garbled, as in the source
   }
 
   // Pops entries down to and including the one at `position`.
@@ -1303,8 +1319,14 @@ class NestingGuard {
     KeepUpTo(tag.begin);
     kept_from_ = tag.finish;
     changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
+      out_ += kSeparator;
+    }
   }
+
+  // Whether the result ends in "</>", which would garble the tag after it
+  // (see Tag::garbled).
+  bool EndsInEmptyEndTag() const { return out_.ends_with("</>"); }
 
   // Copies the source from kept_from_ up to `end` into the result.
   void KeepUpTo(std::size_t end) {
@@ -1366,6 +1388,7 @@ class NestingGuard {
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
   Closing closing_ = Closing::kExplicitlyPastRemovals;
   std::size_t current_tag_ = 0;  // where the tag being read begins
+  std::size_t empty_end_tag_end_ = kNone;  // just past the last "</>"
   std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;

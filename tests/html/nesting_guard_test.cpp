@@ -167,6 +167,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The row end tag meets the removed inner table, where it closes
       // nothing; kept, it would end the outer cell with the svg in it.
       std::string("<t><table><td><table><svg></tr>\0", 32),
+      // After "</>" gumbo names the m by "</><m>", so </e> closes the e;
+      // with the m gone, </e> itself would follow "</>" and close nothing.
+      std::string("<r><math><e></><m></e>\0", 23),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
