@@ -627,6 +627,9 @@ class NestingGuard {
       return SkipRawText(tag);
     } else if (In<kVoid>(name)) {
       if (name == GUMBO_TAG_HR) CloseParagraph();
+      // A col in a table goes into a column group: it ends the open cell,
+      // row and tbody first, as a table part does.
+      if (name == GUMBO_TAG_COL) CloseForTablePart(name);
       return tag.finish;
     } else if (name == GUMBO_TAG_HTML || name == GUMBO_TAG_HEAD || name == GUMBO_TAG_BODY ||
                name == GUMBO_TAG_FRAMESET) {

@@ -170,6 +170,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // After "</>" gumbo names the m by "</><m>", so </e> closes the e;
       // with the m gone, </e> itself would follow "</>" and close nothing.
       std::string("<r><math><e></><m></e>\0", 23),
+      // The col ends the cell, so the table in the svg title ends the
+      // table rather than nesting a new one past the limit.
+      "t<table><td><col><svg><title><table><",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
