@@ -185,6 +185,7 @@ class NestingGuard {
     std::size_t pos = 0;
     while ((pos = in_.find('<', pos)) != std::string_view::npos) {
       text_before_ = ShowsTextBetween(text_from_, pos);
+      if (text_before_) frameset_ok_ = false;
       text_from_ = pos = AtLessThan(pos);
     }
     if (!changed_) return std::nullopt;
@@ -617,6 +618,13 @@ class NestingGuard {
       while (InForeignContent()) Pop();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
+    if (EndsFramesetOk(tag)) frameset_ok_ = false;
+    if (name == GUMBO_TAG_FRAMESET && !frameset_ok_) {
+      // The parser ignores it; kept, it could replace the body in the
+      // guarded parse, where a start tag that rules out a frameset went.
+      Remove(tag);
+      return tag.finish;
+    }
     if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
       ReopenRemembered();
     }
@@ -644,6 +652,25 @@ class NestingGuard {
     }
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     return tag.finish;
+  }
+
+  // Start tags after which the parser ignores a frameset in the body (as it
+  // does after text): those of elements that only a body holds.
+  bool EndsFramesetOk(const Tag& tag) const {
+    switch (tag.name) {
+      case GUMBO_TAG_LI: case GUMBO_TAG_DD: case GUMBO_TAG_DT: case GUMBO_TAG_PRE:
+      case GUMBO_TAG_LISTING: case GUMBO_TAG_BUTTON: case GUMBO_TAG_TABLE:
+      case GUMBO_TAG_APPLET: case GUMBO_TAG_MARQUEE: case GUMBO_TAG_OBJECT: case GUMBO_TAG_AREA:
+      case GUMBO_TAG_BR: case GUMBO_TAG_EMBED: case GUMBO_TAG_IMG: case GUMBO_TAG_IMAGE:
+      case GUMBO_TAG_KEYGEN: case GUMBO_TAG_WBR: case GUMBO_TAG_HR: case GUMBO_TAG_XMP:
+      case GUMBO_TAG_IFRAME: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_SELECT:
+      case GUMBO_TAG_ISINDEX:
+        return true;
+      case GUMBO_TAG_INPUT:
+        return !HasHiddenType(tag);
+      default:
+        return false;
+    }
   }
 
   // Closes what the start tag `name` implies; false when the tree builder
@@ -1230,10 +1257,20 @@ class NestingGuard {
   }
 
   bool HasHtmlEncoding(const Tag& tag) const {
-    const auto& span = tag.read[std::find(std::begin(kReadAttributes), std::end(kReadAttributes),
-                                          "encoding") -
-                                std::begin(kReadAttributes)];
-    if (!span) return false;
+    const std::string_view value = ReadValue(tag, "encoding");
+    return EqualIgnoringAsciiCase(value, "text/html") ||
+           EqualIgnoringAsciiCase(value, "application/xhtml+xml");
+  }
+
+  bool HasHiddenType(const Tag& tag) const {
+    return EqualIgnoringAsciiCase(ReadValue(tag, "type"), "hidden");
+  }
+
+  // The value of one of a tag's read attributes, unquoted (empty when the
+  // tag has none).
+  std::string_view ReadValue(const Tag& tag, std::string_view name) const {
+    const auto& span = tag.read[ReadAttributeIndex(name)];
+    if (!span) return {};
     std::string_view value = in_.substr(span->name_end, span->end - span->name_end);
     while (!value.empty() && (IsTagSpace(value.front()) || value.front() == '=')) {
       value.remove_prefix(1);
@@ -1241,9 +1278,9 @@ class NestingGuard {
     if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
       value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
     }
-    return EqualIgnoringAsciiCase(value, "text/html") ||
-           EqualIgnoringAsciiCase(value, "application/xhtml+xml");
+    return value;
   }
+
 
   // gumbo counts an svg title as a scope boundary but not as special.
   static bool IsSpecial(const Entry& e) {
@@ -1401,6 +1438,7 @@ class NestingGuard {
   bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_before_ = false;           // the current tag follows text
+  bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
 };
 
 }  // namespace

@@ -173,6 +173,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The col ends the cell, so the table in the svg title ends the
       // table rather than nesting a new one past the limit.
       "t<table><td><col><svg><title><table><",
+      // After a li the parser ignores a frameset; with the li gone, the
+      // frameset would replace the body.
+      "<l><t><l><li><frameset><",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
