@@ -1098,6 +1098,11 @@ class NestingGuard {
     // one stays too (one level past the limit at most): the formatting
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    // So does the first scope boundary above a kept formatting element (a
+    // table, a cell, an object): past it the element is out of scope, so
+    // its end tag, or a new <a>, does not repair it as it would without.
+    const bool bounds_formatting =
+        IsScopeBoundary(entry) && Top(kept_formatting_) > Top(kept_scope_);
     // A tag that closed kept elements stays only a few levels past the
     // limit, since a pattern that repeats one (an <a> that moves a block out
     // and opens again) would otherwise nest without end. Not a part of a
@@ -1108,7 +1113,8 @@ class NestingGuard {
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !closed_kept && !furthest_block && !SetsModeOverForeign(name, foreign) &&
+                          !closed_kept && !furthest_block && !bounds_formatting &&
+                          !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
                          (!foreign && HidesAboveRemovedFormatting(tag)) ||
                          (foreign && name == GUMBO_TAG_SELECT);
@@ -1179,6 +1185,7 @@ class NestingGuard {
         kept_formatting_.push_back(position);
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     } else if (formatting) {
       removed_formatting_.push_back(position);
@@ -1326,7 +1333,8 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
-                          &removed_formatting_, &kept_special_, &foreign_mode_setting_,
+                          &removed_formatting_, &kept_special_, &kept_scope_,
+                          &foreign_mode_setting_,
                           &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
@@ -1421,6 +1429,7 @@ class NestingGuard {
   Positions kept_formatting_;
   Positions removed_formatting_;
   Positions kept_special_;
+  Positions kept_scope_;
   Positions foreign_mode_setting_;
   Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};

@@ -176,6 +176,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // After a li the parser ignores a frameset; with the li gone, the
       // frameset would replace the body.
       "<l><t><l><li><frameset><",
+      // The table puts the first a out of scope, so the second only takes
+      // it off the stack; without the table it would move the details
+      // into a copy of the a and the summary into another.
+      "<a><t><details><summary>s</summary><table><a>n",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
