@@ -42,18 +42,25 @@ pair "$large" large
 pair 1 small
 printf 'a b c d e f' >"$work/tiny"
 
-# Runs the command $runs times and sets wall, cpu (user + system) and peak
-# (resident kB) to the best of each; keeps its output in $work/output.
+# The smaller of two figures; the first when the second is empty.
+least() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b ? a : b) }'; }
+
+# Runs the command once and sets wall, cpu (user + system) and peak
+# (resident kB); keeps its output in $work/output.
+run_once() {
+  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/output"
+  read -r wall cpu peak < <(awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time")
+}
+
+# Runs the command $runs times and sets wall, cpu and peak to the best of each.
 measure() {
-  wall="" cpu="" peak=""
-  local w c p
+  local best_wall="" best_cpu="" best_peak=""
   for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/output"
-    read -r w c p < <(awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time")
-    wall=$(awk -v a="$w" -v b="${wall:-$w}" 'BEGIN { print (a < b ? a : b) }')
-    cpu=$(awk -v a="$c" -v b="${cpu:-$c}" 'BEGIN { print (a < b ? a : b) }')
-    peak=$(awk -v a="$p" -v b="${peak:-$p}" 'BEGIN { print (a < b ? a : b) }')
+    run_once "$@"
+    best_wall=$(least "$wall" "$best_wall") best_cpu=$(least "$cpu" "$best_cpu")
+    best_peak=$(least "$peak" "$best_peak")
   done
+  wall=$best_wall cpu=$best_cpu peak=$best_peak
 }
 
 # figure NAME VALUE GOAL: one line of the summary.
@@ -71,12 +78,17 @@ html_wall=$wall html_cpu=$cpu
 measure "$cli" --no-html "$work/large.left" "$work/large.right"
 large_wall=$wall large_cpu=$cpu large_peak=$peak
 large_inputs=$(($(stat -c %s "$work/large.left") + $(stat -c %s "$work/large.right")))
-measure "$cli" "$work/markup.left" "$work/markup.right"
-markup_wall=$wall markup_cpu=$cpu
-measure "$cli" "$work/markup.left" "$work/tiny"
-markup_left_wall=$wall
-measure "$cli" "$work/markup.right" "$work/tiny"
-markup_right_wall=$wall
+# The messy pair and each side alone (compared with a tiny file) take turns,
+# so that a change in the machine's load weighs on the three alike.
+markup_wall="" markup_cpu="" markup_left_wall="" markup_right_wall=""
+for ((round = 0; round < runs; round++)); do
+  run_once "$cli" "$work/markup.left" "$work/markup.right"
+  markup_wall=$(least "$wall" "$markup_wall") markup_cpu=$(least "$cpu" "$markup_cpu")
+  run_once "$cli" "$work/markup.left" "$work/tiny"
+  markup_left_wall=$(least "$wall" "$markup_left_wall")
+  run_once "$cli" "$work/markup.right" "$work/tiny"
+  markup_right_wall=$(least "$wall" "$markup_right_wall")
+done
 measure "$cli" --no-html "$work/small.left" "$work/small.right"
 small_wall=$wall
 

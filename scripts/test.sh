@@ -109,8 +109,12 @@ explore() {
   # and reported, not stopped at.
   local losses=build-fuzz/guard-losses/$name
   mkdir -p "$corpus" "$fuzz_artifacts/$name" "$losses"
+  # A target's dictionary (fuzz/<name>.dict) gives the tokens that reach the
+  # rarer states of what it parses.
+  local dictionary=()
+  [[ -f fuzz/$name.dict ]] && dictionary=(-dict="fuzz/$name.dict")
   if ! VARNOLT_FUZZ_GUARD_LOSSES=$losses \
-      "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" -max_len=4096 -seed="$fuzz_seed" \
+      "build-fuzz/fuzz/fuzz_$name" "${fuzz_limits[@]}" "${dictionary[@]}" -max_len=4096 -seed="$fuzz_seed" \
       -runs="$runs" -max_total_time="$fuzz_time_limit" -print_final_stats=1 \
       -artifact_prefix="$fuzz_artifacts/$name/" \
       "$corpus" "fuzz/corpus/$name" "fuzz/regressions/$name" >"$log" 2>&1; then

@@ -13,17 +13,20 @@
 namespace html {
 
 // A bump allocator whose frees do nothing: the whole tree goes at once when
-// the arena does. When a block cannot be had (the budget is spent or malloc
-// fails) it jumps back to the start of the parse, since gumbo would use a
-// null pointer; everything the parse allocated belongs to the arena, so the
-// jump leaks nothing.
+// the arena does. When a block cannot be had (the budget is spent or the
+// system has no memory) it jumps back to the start of the parse, since gumbo
+// would use a null pointer; everything the parse allocated belongs to the
+// arena, so the jump leaks nothing.
 class Arena {
  public:
-  explicit Arena(std::size_t budget) : budget_(budget) {}
+  // The tree of a source takes several times its size, so the first block
+  // is about as large as the source.
+  Arena(std::size_t budget, std::size_t source_size)
+      : budget_(budget), block_size_(std::clamp(source_size, kFirstBlock, kLargestBlock)) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() {
-    for (void* block : blocks_) std::free(block);
+    for (const Block& block : blocks_) Release(block);
   }
 
   static void* Allocate(void* arena, std::size_t size) {
@@ -34,12 +37,19 @@ class Arena {
   std::jmp_buf& failure() { return failure_; }
 
  private:
+  struct Block {
+    void* memory;
+    std::size_t size;
+    bool paged;  // from port::AllocatePages
+  };
+
   static constexpr std::size_t kAlignment = alignof(std::max_align_t);
-  // Blocks start small, so that a short text costs little, and double up to
-  // the largest size; large blocks are backed by huge pages where the system
-  // offers them, since a big document's arena is touched page by page.
+  // Blocks start small for a short text, so that it costs little, and double
+  // up to the largest size. Large blocks are pages of their own, in whole
+  // huge pages, since a big document's arena is touched page by page.
   static constexpr std::size_t kFirstBlock = std::size_t{64} << 10;
   static constexpr std::size_t kLargestBlock = std::size_t{8} << 20;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
   void* Allocate(std::size_t size) {
     size = (size + kAlignment - 1) / kAlignment * kAlignment;
@@ -56,17 +66,35 @@ class Arena {
   }
 
   char* NewBlock(std::size_t size) {
-    void* block = size <= budget_ - used_ ? std::malloc(size) : nullptr;
-    if (block == nullptr || !TryRecord(block)) {
-      std::free(block);
+    const bool paged = size >= port::kHugePageWorthy;
+    if (paged) size = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = size <= budget_ - used_ ? Get(size, paged) : nullptr;
+    if (block == nullptr || !TryRecord({block, size, paged})) {
+      if (block != nullptr) Release({block, size, paged});
       std::longjmp(failure_, 1);
     }
     used_ += size;
-    port::AdviseHugePages(block, size);
     return static_cast<char*>(block);
   }
 
-  bool TryRecord(void* block) noexcept {
+  // A block from the system, or null when it has none.
+  static void* Get(std::size_t size, bool paged) noexcept {
+    if (!paged) return std::malloc(size);
+    try {
+      return port::AllocatePages(size);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  static void Release(const Block& block) {
+    if (block.paged) {
+      port::FreePages(block.memory, block.size);
+    } else {
+      std::free(block.memory);
+    }
+  }
+
+  bool TryRecord(const Block& block) noexcept {
     try {
       blocks_.push_back(block);
       return true;
@@ -77,8 +105,8 @@ class Arena {
 
   const std::size_t budget_;
   std::size_t used_ = 0;
-  std::vector<void*> blocks_;
-  std::size_t block_size_ = kFirstBlock;
+  std::vector<Block> blocks_;
+  std::size_t block_size_;
   char* next_ = nullptr;
   std::size_t left_ = 0;
   std::jmp_buf failure_;
@@ -125,7 +153,7 @@ HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
   try {
     auto source = std::make_unique<const std::string>(
         LimitNesting(std::move(utf8), limits.nesting, kept_runs));
-    auto arena = std::make_unique<Arena>(limits.max_memory_bytes);
+    auto arena = std::make_unique<Arena>(limits.max_memory_bytes, source->size());
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::Allocate;
     options.deallocator = &Arena::Deallocate;

@@ -159,7 +159,7 @@ Text ToCp1251WithMap(std::string_view utf8_text, const TextOrigins& origins,
 
 std::string HtmlToUtf8Text(std::string utf8_source) {
   const HtmlDocument document = ParseHtml(std::move(utf8_source));
-  return InnerText(document.body());
+  return InnerText(document.body(), document.source());
 }
 
 Text HtmlToText(const Text& source) {

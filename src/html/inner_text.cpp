@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "port/port.h"
+
 namespace html {
 namespace {
 
@@ -14,6 +16,13 @@ constexpr std::string_view kLineBreak = "\r\n";
 // forced ones (br, table rows, preformatted newlines) are always written.
 class TextBuilder {
  public:
+  // The text is about as long as the source at most; room for that at once,
+  // in huge pages where large, saves copying it as it grows and faulting its
+  // pages in one by one.
+  explicit TextBuilder(std::size_t capacity) {
+    port::ReserveInHugePages(out_, capacity);
+  }
+
   void Content(std::string_view text) {
     ReplacedBox();
     FlushBreaks();
@@ -235,7 +244,7 @@ ChildFilter FilterFor(const GumboNode* node) {
 class InnerTextWalker {
  public:
   InnerTextWalker(std::string_view source, TextOrigins* origins)
-      : source_(source), origins_(origins) {}
+      : builder_(source.size()), source_(source), origins_(origins) {}
 
   std::string Walk(const GumboNode* body) {
     PushChildren(body);

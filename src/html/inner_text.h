@@ -24,9 +24,9 @@
 namespace html {
 
 // Returns the inner text of the children of `body` (the body's own box adds no
-// line breaks). A null `body` gives the empty string. With `origins`, also
-// gives where each run of text came from in `source`, the buffer the tree was
-// parsed from.
+// line breaks). A null `body` gives the empty string. `source` is the buffer
+// the tree was parsed from, whose size the text is given room for. With
+// `origins`, also gives where each run of text came from in `source`.
 std::string InnerText(const GumboNode* body, std::string_view source = {},
                       TextOrigins* origins = nullptr);
 

@@ -11,6 +11,7 @@
 
 #include <gumbo.h>
 
+#include "port/port.h"
 #include "text/utf8.h"
 
 namespace html {
@@ -59,6 +60,8 @@ constexpr GumboTag kClosesParagraph[] = {
     GUMBO_TAG_LI,      GUMBO_TAG_DD,      GUMBO_TAG_DT,     GUMBO_TAG_TABLE};
 constexpr GumboTag kHeadings[] = {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
                                   GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
+// gumbo 0.10.1 counts main and menuitem as ordinary elements; main still
+// closes a paragraph, and its end tag closes it in scope as a block's does.
 constexpr GumboTag kSpecial[] = {
     GUMBO_TAG_ADDRESS, GUMBO_TAG_APPLET,  GUMBO_TAG_AREA,     GUMBO_TAG_ARTICLE,
     GUMBO_TAG_ASIDE,   GUMBO_TAG_BASE,    GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
@@ -72,8 +75,8 @@ constexpr GumboTag kSpecial[] = {
     GUMBO_TAG_HEAD,    GUMBO_TAG_HEADER,  GUMBO_TAG_HGROUP,   GUMBO_TAG_HR,
     GUMBO_TAG_HTML,    GUMBO_TAG_IFRAME,  GUMBO_TAG_IMG,      GUMBO_TAG_INPUT,
     GUMBO_TAG_ISINDEX, GUMBO_TAG_LI,      GUMBO_TAG_LINK,     GUMBO_TAG_LISTING,
-    GUMBO_TAG_MAIN,    GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,     GUMBO_TAG_MENUITEM,
-    GUMBO_TAG_META,    GUMBO_TAG_NAV,     GUMBO_TAG_NOEMBED,  GUMBO_TAG_NOFRAMES,
+    GUMBO_TAG_MARQUEE, GUMBO_TAG_MENU,    GUMBO_TAG_META,     GUMBO_TAG_NAV,
+    GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES,
     GUMBO_TAG_NOSCRIPT, GUMBO_TAG_OBJECT, GUMBO_TAG_OL,       GUMBO_TAG_P,
     GUMBO_TAG_PARAM,   GUMBO_TAG_PLAINTEXT, GUMBO_TAG_PRE,    GUMBO_TAG_SCRIPT,
     GUMBO_TAG_SECTION, GUMBO_TAG_SELECT,  GUMBO_TAG_SOURCE,   GUMBO_TAG_STYLE,
@@ -147,6 +150,10 @@ struct Tag {
   std::string_view written_name;  // as in the source
   bool end = false;
   bool self_closing = false;
+  // Right after an empty end tag "</>": gumbo then keeps "</>" in the
+  // tag's source text, where it reads the names of svg and math elements,
+  // so the tag names no such element.
+  bool garbled = false;
   bool font_breakout = false;  // has a color, face or size attribute
   std::size_t begin = 0;       // '<'
   std::size_t finish = 0;      // one past '>'
@@ -165,6 +172,7 @@ struct Entry {
   std::string_view written_name;  // as in the source
   // Taken off the parser's stack, though still the parent of what follows.
   bool detached = false;
+  bool garbled = false;  // as in Tag: no end tag closes it in svg or math
 };
 
 class NestingGuard {
@@ -178,6 +186,7 @@ class NestingGuard {
     std::size_t pos = 0;
     while ((pos = in_.find('<', pos)) != std::string_view::npos) {
       text_before_ = ShowsTextBetween(text_from_, pos);
+      if (text_before_) frameset_ok_ = false;
       text_from_ = pos = AtLessThan(pos);
     }
     if (!changed_) return std::nullopt;
@@ -295,7 +304,7 @@ class NestingGuard {
   std::size_t EndTagAt(std::size_t pos) {
     const std::size_t name = pos + 2;
     if (name >= in_.size()) return in_.size();
-    if (in_[name] == '>') return name + 1;
+    if (in_[name] == '>') return empty_end_tag_end_ = name + 1;
     if (!IsAsciiAlpha(in_[name])) return PastFirst(name, ">");
     Tag tag;
     tag.end = true;
@@ -317,7 +326,8 @@ class NestingGuard {
     return next;
   }
 
-  void BeginTag(const Tag& tag) {
+  void BeginTag(Tag& tag) {
+    tag.garbled = tag.begin == empty_end_tag_end_;
     current_tag_ = tag.begin;
     kept_popped_ = 0;
   }
@@ -609,6 +619,13 @@ class NestingGuard {
       while (InForeignContent()) Pop();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
+    if (EndsFramesetOk(tag)) frameset_ok_ = false;
+    if (name == GUMBO_TAG_FRAMESET && !frameset_ok_) {
+      // The parser ignores it; kept, it could replace the body in the
+      // guarded parse, where a start tag that rules out a frameset went.
+      Remove(tag);
+      return tag.finish;
+    }
     if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
       ReopenRemembered();
     }
@@ -619,6 +636,9 @@ class NestingGuard {
       return SkipRawText(tag);
     } else if (In<kVoid>(name)) {
       if (name == GUMBO_TAG_HR) CloseParagraph();
+      // A col in a table goes into a column group: it ends the open cell,
+      // row and tbody first, as a table part does.
+      if (name == GUMBO_TAG_COL) CloseForTablePart(name);
       return tag.finish;
     } else if (name == GUMBO_TAG_HTML || name == GUMBO_TAG_HEAD || name == GUMBO_TAG_BODY ||
                name == GUMBO_TAG_FRAMESET) {
@@ -633,6 +653,25 @@ class NestingGuard {
     }
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     return tag.finish;
+  }
+
+  // Start tags after which the parser ignores a frameset in the body (as it
+  // does after text): those of elements that only a body holds.
+  bool EndsFramesetOk(const Tag& tag) const {
+    switch (tag.name) {
+      case GUMBO_TAG_LI: case GUMBO_TAG_DD: case GUMBO_TAG_DT: case GUMBO_TAG_PRE:
+      case GUMBO_TAG_LISTING: case GUMBO_TAG_BUTTON: case GUMBO_TAG_TABLE:
+      case GUMBO_TAG_APPLET: case GUMBO_TAG_MARQUEE: case GUMBO_TAG_OBJECT: case GUMBO_TAG_AREA:
+      case GUMBO_TAG_BR: case GUMBO_TAG_EMBED: case GUMBO_TAG_IMG: case GUMBO_TAG_IMAGE:
+      case GUMBO_TAG_KEYGEN: case GUMBO_TAG_WBR: case GUMBO_TAG_HR: case GUMBO_TAG_XMP:
+      case GUMBO_TAG_IFRAME: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_SELECT:
+      case GUMBO_TAG_ISINDEX:
+        return true;
+      case GUMBO_TAG_INPUT:
+        return !HasHiddenType(tag);
+      default:
+        return false;
+    }
   }
 
   // Closes what the start tag `name` implies; false when the tree builder
@@ -692,7 +731,24 @@ class NestingGuard {
     if (!entries_[table - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
     closing_ = closing;
+    OpenImpliedTableParts(name, entries_[context - 1].name);
     return true;
+  }
+
+  // A row right in a table implies a tbody, and a cell a tbody and a row
+  // (or a row only, in a tbody): their end tags close these as any other.
+  // They stand or go with their table, as the guarded parse implies them
+  // only in a kept one.
+  void OpenImpliedTableParts(GumboTag name, GumboTag context) {
+    const bool cell = name == GUMBO_TAG_TD || name == GUMBO_TAG_TH;
+    if (!cell && name != GUMBO_TAG_TR) return;
+    const bool removed = entries_[Top(ByName(GUMBO_TAG_TABLE)) - 1].removed;
+    if (context == GUMBO_TAG_TABLE) {
+      Open({GUMBO_TAG_TBODY, removed, GUMBO_NAMESPACE_HTML, false, false, "tbody"});
+    }
+    if (cell && context != GUMBO_TAG_TR) {
+      Open({GUMBO_TAG_TR, removed, GUMBO_NAMESPACE_HTML, false, false, "tr"});
+    }
   }
 
   // Whether the parser reads the current content by a table's rules (not a
@@ -753,7 +809,7 @@ class NestingGuard {
         bound = Top(ByName(GUMBO_TAG_TABLE));
       } else if (In<kScopeBoundary>(name)) {
         bound = 0;
-      } else if (In<kSpecial>(name)) {
+      } else if (In<kSpecial>(name) || name == GUMBO_TAG_MAIN) {
         bound = Top(scope_);
       } else {
         return EndGeneric(tag);
@@ -810,6 +866,7 @@ class NestingGuard {
   // so an end tag with attributes or spaces never closes a foreign element.
   bool EndForeignTag(const Tag& tag) {
     if (entries_.empty() || !entries_.back().foreign) return false;
+    if (tag.garbled) return false;
     const auto found =
         foreign_by_name_.find(Lowercase(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
     if (found == foreign_by_name_.end()) return false;
@@ -817,6 +874,12 @@ class NestingGuard {
     if (open <= Top(html_)) return false;
     CloseByEndTag(tag, open);
     return true;
+  }
+
+  // The key of an svg or math element in foreign_by_name_: its lowercase
+  // name, or for a garbled one a key that no end tag's name can be.
+  static std::string ForeignKey(const Entry& entry) {
+    return (entry.garbled ? ">" : "") + Lowercase(entry.written_name);
   }
 
   static std::string Lowercase(std::string_view name) {
@@ -908,6 +971,8 @@ class NestingGuard {
       case GUMBO_TAG_INPUT: case GUMBO_TAG_EMBED: case GUMBO_TAG_AREA: case GUMBO_TAG_WBR:
       case GUMBO_TAG_KEYGEN: case GUMBO_TAG_XMP:
         return true;
+      case GUMBO_TAG_MAIN:
+        return false;
       default:
         return !In<kSpecial>(name);
     }
@@ -981,14 +1046,19 @@ class NestingGuard {
   // An end tag that closes nothing costs the parser a walk down the stack of
   // open elements, so it goes; except those that still act: </p> and </br>
   // make elements, the document-level ones switch the parser's mode, and
-  // those of the table parts that the parser implies (a tbody and a row for
-  // a cell) may close one the guard does not follow.
+  // </tbody>, </tr> and </colgroup> in a kept table may close a part that
+  // the parser implied where the guard does not follow it (a colgroup for a
+  // col, a tbody in a template). In a removed table, the parser of the whole
+  // source reads them by that table's rules, so they go with it: the guarded
+  // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
-      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM: case GUMBO_TAG_TBODY: case GUMBO_TAG_TR:
-      case GUMBO_TAG_COLGROUP:
+      case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
+        return;
+      case GUMBO_TAG_TBODY: case GUMBO_TAG_TR: case GUMBO_TAG_COLGROUP:
+        if (IsPartOfRemovedTable(tag.name, false)) Remove(tag);
         return;
       default:
         if (!In<kFormatting>(tag.name)) Remove(tag);
@@ -1023,11 +1093,17 @@ class NestingGuard {
     // formatting repair closed the outer one without the guard seeing it.
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
+    entry.garbled = tag.garbled;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The first special element above a kept formatting
     // one stays too (one level past the limit at most): the formatting
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    // So does the first scope boundary above a kept formatting element (a
+    // table, a cell, an object): past it the element is out of scope, so
+    // its end tag, or a new <a>, does not repair it as it would without.
+    const bool bounds_formatting =
+        IsScopeBoundary(entry) && Top(kept_formatting_) > Top(kept_scope_);
     // A tag that closed kept elements stays only a few levels past the
     // limit, since a pattern that repeats one (an <a> that moves a block out
     // and opens again) would otherwise nest without end. Not a part of a
@@ -1038,7 +1114,8 @@ class NestingGuard {
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !closed_kept && !furthest_block && !SetsModeOverForeign(name, foreign) &&
+                          !closed_kept && !furthest_block && !bounds_formatting &&
+                          !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
                          (!foreign && HidesAboveRemovedFormatting(tag)) ||
                          (foreign && name == GUMBO_TAG_SELECT);
@@ -1095,7 +1172,7 @@ class NestingGuard {
     entries_.push_back(entry);
     const std::size_t position = entries_.size();
     if (foreign) {
-      foreign_by_name_[Lowercase(entry.written_name)].push_back(position);
+      foreign_by_name_[ForeignKey(entry)].push_back(position);
       if (In<kModeSetting>(name)) foreign_mode_setting_.push_back(position);
     } else {
       ByName(name).push_back(position);
@@ -1109,6 +1186,7 @@ class NestingGuard {
         kept_formatting_.push_back(position);
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     } else if (formatting) {
       removed_formatting_.push_back(position);
@@ -1187,10 +1265,20 @@ class NestingGuard {
   }
 
   bool HasHtmlEncoding(const Tag& tag) const {
-    const auto& span = tag.read[std::find(std::begin(kReadAttributes), std::end(kReadAttributes),
-                                          "encoding") -
-                                std::begin(kReadAttributes)];
-    if (!span) return false;
+    const std::string_view value = ReadValue(tag, "encoding");
+    return EqualIgnoringAsciiCase(value, "text/html") ||
+           EqualIgnoringAsciiCase(value, "application/xhtml+xml");
+  }
+
+  bool HasHiddenType(const Tag& tag) const {
+    return EqualIgnoringAsciiCase(ReadValue(tag, "type"), "hidden");
+  }
+
+  // The value of one of a tag's read attributes, unquoted (empty when the
+  // tag has none).
+  std::string_view ReadValue(const Tag& tag, std::string_view name) const {
+    const auto& span = tag.read[ReadAttributeIndex(name)];
+    if (!span) return {};
     std::string_view value = in_.substr(span->name_end, span->end - span->name_end);
     while (!value.empty() && (IsTagSpace(value.front()) || value.front() == '=')) {
       value.remove_prefix(1);
@@ -1198,9 +1286,9 @@ class NestingGuard {
     if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
       value = value.substr(1, value.size() >= 2 ? value.size() - 2 : 0);
     }
-    return EqualIgnoringAsciiCase(value, "text/html") ||
-           EqualIgnoringAsciiCase(value, "application/xhtml+xml");
+    return value;
   }
+
 
   // gumbo counts an svg title as a scope boundary but not as special.
   static bool IsSpecial(const Entry& e) {
@@ -1237,7 +1325,7 @@ class NestingGuard {
     }
     entries_.pop_back();
     if (entry.foreign) {
-      const auto named = foreign_by_name_.find(Lowercase(entry.written_name));
+      const auto named = foreign_by_name_.find(ForeignKey(entry));
       named->second.pop_back();
       if (named->second.empty()) foreign_by_name_.erase(named);
     } else {
@@ -1246,7 +1334,8 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
-                          &removed_formatting_, &kept_special_, &foreign_mode_setting_,
+                          &removed_formatting_, &kept_special_, &kept_scope_,
+                          &foreign_mode_setting_,
                           &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
@@ -1260,10 +1349,12 @@ class NestingGuard {
     KeepUpTo(current_tag_);
     kept_from_ = current_tag_;
     changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    const bool garbles = EndsInEmptyEndTag();
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || garbles) out_ += kSeparator;
     out_ += "</";
     out_ += entry.written_name;
     out_ += '>';
+    if (garbles) out_ += "</>";  // the current tag stays garbled, as in the source
   }
 
   // Pops entries down to and including the one at `position`.
@@ -1277,15 +1368,29 @@ class NestingGuard {
     KeepUpTo(tag.begin);
     kept_from_ = tag.finish;
     changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
+      out_ += kSeparator;
+    }
   }
+
+  // Whether the result ends in "</>", which would garble the tag after it
+  // (see Tag::garbled).
+  bool EndsInEmptyEndTag() const { return out_.ends_with("</>"); }
 
   // Copies the source from kept_from_ up to `end` into the result.
   void KeepUpTo(std::size_t end) {
+    if (out_.empty()) ReserveResult();
     if (kept_runs_ != nullptr && end > kept_from_) {
       kept_runs_->push_back({out_.size(), kept_from_, end - kept_from_});
     }
     out_.append(in_.substr(kept_from_, end - kept_from_));
+  }
+
+  // The result is about as long as the source, tags shrinking and a few
+  // written ones growing it: room for it at once, in huge pages where large,
+  // saves copying it as it grows and faulting its pages in one by one.
+  void ReserveResult() {
+    port::ReserveInHugePages(out_, in_.size() + in_.size() / 16);
   }
 
   // Whether the kept text ends inside a multi-byte UTF-8 sequence, which
@@ -1333,6 +1438,7 @@ class NestingGuard {
   Positions kept_formatting_;
   Positions removed_formatting_;
   Positions kept_special_;
+  Positions kept_scope_;
   Positions foreign_mode_setting_;
   Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
@@ -1340,6 +1446,7 @@ class NestingGuard {
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
   Closing closing_ = Closing::kExplicitlyPastRemovals;
   std::size_t current_tag_ = 0;  // where the tag being read begins
+  std::size_t empty_end_tag_end_ = kNone;  // just past the last "</>"
   std::size_t kept_popped_ = 0;  // kept elements it closed
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
@@ -1349,6 +1456,7 @@ class NestingGuard {
   bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_before_ = false;           // the current tag follows text
+  bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
 };
 
 }  // namespace

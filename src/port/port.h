@@ -34,6 +34,15 @@ inline constexpr std::size_t kHugePageWorthy = std::size_t{4} << 20;
 // system offers no such hint it does nothing.
 void AdviseHugePages(void* buffer, std::size_t bytes);
 
+// Reserves room for `count` elements in `buffer` (a string or a vector) and
+// gives the huge-page hint for that room, for a large buffer about to be
+// filled page by page.
+template <typename Buffer>
+void ReserveInHugePages(Buffer& buffer, std::size_t count) {
+  buffer.reserve(count);
+  AdviseHugePages(buffer.data(), buffer.capacity() * sizeof(*buffer.data()));
+}
+
 // Returns `bytes` of zeroed, writable memory in pages of its own, straight
 // from the system, with the huge-page hint given. Throws std::bad_alloc when
 // the system has none. Release it with FreePages(memory, bytes).

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "port/port.h"
 #include "text/utf8.h"
 
 namespace cp1251 {
@@ -176,7 +177,7 @@ class Utf8Reader {
 template <typename Reader>
 std::string Encode(Reader reader, std::size_t size_hint, Composition composition) {
   std::string out;
-  out.reserve(size_hint);
+  port::ReserveInHugePages(out, size_hint);
   while (!reader.Done()) {
     const char32_t c = reader.Next();
     const unsigned char byte = Table().Find(c);
@@ -239,14 +240,22 @@ std::string ToUtf8(std::string_view text) {
     }
     return table;
   }();
-  std::string out(text.size() * 3, '\0');
+  // Sized exactly: a buffer for the longest case would be zeroed and
+  // touched whole, page fault by page fault.
+  std::size_t size = 0;
+  for (char c : text) size += static_cast<std::size_t>(kUtf8[static_cast<unsigned char>(c)][3]);
+  // Each character is copied as three bytes, the rest overwritten by the
+  // next, so two bytes of room follow the text while it is written.
+  std::string out;
+  port::ReserveInHugePages(out, size + 2);
+  out.resize(size + 2);
   char* next = out.data();
   for (char c : text) {
     const auto& sequence = kUtf8[static_cast<unsigned char>(c)];
     std::memcpy(next, sequence.data(), 3);
     next += sequence[3];
   }
-  out.resize(static_cast<std::size_t>(next - out.data()));
+  out.resize(size);
   return out;
 }
 

@@ -234,7 +234,7 @@ Utf8Evidence WeighUtf8(std::string_view bytes) { return Weigh(bytes, false); }
 
 std::string NormalizeLineBreaks(std::string_view text) {
   std::string out;
-  out.reserve(text.size() + text.size() / 16);
+  port::ReserveInHugePages(out, text.size() + text.size() / 16);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t brk = text.find_first_of("\r\n", start);

@@ -164,6 +164,22 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<a><a hidden><t><svg><title><a><</pn>/",
       // A button ends the open one with the hidden e in it.
       "<button><e hidden><f><button>text",
+      // The row end tag meets the removed inner table, where it closes
+      // nothing; kept, it would end the outer cell with the svg in it.
+      std::string("<t><table><td><table><svg></tr>\0", 32),
+      // After "</>" gumbo names the m by "</><m>", so </e> closes the e;
+      // with the m gone, </e> itself would follow "</>" and close nothing.
+      std::string("<r><math><e></><m></e>\0", 23),
+      // The col ends the cell, so the table in the svg title ends the
+      // table rather than nesting a new one past the limit.
+      "t<table><td><col><svg><title><table><",
+      // After a li the parser ignores a frameset; with the li gone, the
+      // frameset would replace the body.
+      "<l><t><l><li><frameset><",
+      // The table puts the first a out of scope, so the second only takes
+      // it off the stack; without the table it would move the details
+      // into a copy of the a and the summary into another.
+      "<a><t><details><summary>s</summary><table><a>n",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
@@ -197,6 +213,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // </tbody> closes the tbody that the row implied; the > then goes
       // before the table, not into the optgroup.
       "<table><tr><optgroup></tbody>>",
+      // gumbo takes main for an ordinary element, so </t> closes the t
+      // through it.
+      "<t><svg><title><main></t>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
