@@ -879,7 +879,9 @@ class NestingGuard {
   // The key of an svg or math element in foreign_by_name_: its lowercase
   // name, or for a garbled one a key that no end tag's name can be.
   static std::string ForeignKey(const Entry& entry) {
-    return (entry.garbled ? ">" : "") + Lowercase(entry.written_name);
+    std::string key = entry.garbled ? ">" : "";
+    key += Lowercase(entry.written_name);
+    return key;
   }
 
   static std::string Lowercase(std::string_view name) {
