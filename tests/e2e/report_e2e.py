@@ -153,7 +153,10 @@ def main():
         browser = Browser(chromium, os.path.join(work, "profile"))
         try:
             browser.open("file://" + report)
-            browser.wait_for("document.readyState === 'complete'", "the page to load")
+            # The blank page the tab opened with is complete too until the
+            # report replaces it.
+            browser.wait_for("location.protocol === 'file:' && document.readyState === 'complete'",
+                             "the page to load")
             first = browser.evaluate("document.querySelector('.list a').textContent")
             assert first.endswith("близкий.txt"), f"first in the list: {first}"
 
