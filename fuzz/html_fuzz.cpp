@@ -8,10 +8,10 @@
 //   since gumbo aborts on some of them;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
-// The guard may still lose text on rare inputs, where its estimate of the
-// tree departs from the parser's (the formatting repair, implied table
-// parts); long hunts still found about one in 100 000 inputs. Until a hunt
-// finds none, a run that explores may name a folder in
+// The guard may still lose text at small limits, where its estimate of the
+// tree departs from the parser's (chiefly the formatting repair of a removed
+// element); with the tag dictionary, hunts find such inputs within minutes.
+// Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
 // fault. Stored inputs are always held to every oracle.
