@@ -18,6 +18,7 @@
 # runs of each command (the best is taken). Wall times are compared, since
 # using both cores is part of what is measured; processor times are printed too.
 set -euo pipefail
+export LC_ALL=C  # a point in every decimal, the shell clock's included
 cd "$(dirname "$0")/.."
 build=${1:-build}
 earlier=${2:-}
@@ -46,10 +47,14 @@ printf 'a b c d e f' >"$work/tiny"
 least() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b ? a : b) }'; }
 
 # Runs the command once and sets wall, cpu (user + system) and peak
-# (resident kB); keeps its output in $work/output.
+# (resident kB); keeps its output in $work/output. The wall time is read from
+# the shell's microsecond clock: time's own counts hundredths, too coarse for
+# the ratio of two runs of a quarter second.
 run_once() {
-  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >"$work/output"
-  read -r wall cpu peak < <(awk '{ printf "%s %.3f %s\n", $1, $2 + $3, $4 }' "$work/time")
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >"$work/output"
+  wall=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }')
+  read -r cpu peak < <(awk '{ printf "%.3f %s\n", $1 + $2, $3 }' "$work/time")
 }
 
 # Runs the command $runs times and sets wall, cpu and peak to the best of each.
@@ -67,14 +72,20 @@ measure() {
 figure() { printf '  %-58s %7.3f   (goal: %s)\n' "$1" "$2" "$3"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
-measure "$cli" --no-html "$work/plain.left" "$work/plain.right"
-tool_wall=$wall tool_cpu=$cpu tool_percent=$(cat "$work/output")
+# The tool with the HTML step off and with the default options take turns,
+# so that a change in the machine's load weighs on both alike.
+tool_wall="" tool_cpu="" html_wall="" html_cpu=""
+for ((round = 0; round < runs; round++)); do
+  run_once "$cli" --no-html "$work/plain.left" "$work/plain.right"
+  tool_wall=$(least "$wall" "$tool_wall") tool_cpu=$(least "$cpu" "$tool_cpu")
+  tool_percent=$(cat "$work/output")
+  run_once "$cli" "$work/plain.left" "$work/plain.right"
+  html_wall=$(least "$wall" "$html_wall") html_cpu=$(least "$cpu" "$html_cpu")
+done
 measure "$work/hash_set_reference" "$work/plain.left" "$work/plain.right"
 ref_wall=$wall ref_cpu=$cpu ref_percent=$(cat "$work/output")
 measure "$work/read_and_split" "$work/plain.left" "$work/plain.right"
 floor_wall=$wall floor_cpu=$cpu
-measure "$cli" "$work/plain.left" "$work/plain.right"
-html_wall=$wall html_cpu=$cpu
 measure "$cli" --no-html "$work/large.left" "$work/large.right"
 large_wall=$wall large_cpu=$cpu large_peak=$peak
 large_inputs=$(($(stat -c %s "$work/large.left") + $(stat -c %s "$work/large.right")))
