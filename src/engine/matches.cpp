@@ -142,35 +142,8 @@ std::array<std::size_t, 2> WindowsByHalf(const WordIds& ids, std::size_t length)
   return windows;
 }
 
-// An array of one value a window. A large one comes straight from the
-// system with huge pages asked for, as the tables' slots do: the heap would
-// hand it back to the system when freed and fault it in again, page by
-// page, on the next comparison.
-class PerWindow {
- public:
-  explicit PerWindow(std::size_t windows)
-      : bytes_(windows * sizeof(std::uint32_t)),
-        values_(FromSystem() ? static_cast<std::uint32_t*>(port::AllocatePages(bytes_))
-                             : new std::uint32_t[windows]) {}
-  PerWindow(const PerWindow&) = delete;
-  PerWindow& operator=(const PerWindow&) = delete;
-  ~PerWindow() {
-    if (FromSystem()) {
-      port::FreePages(values_, bytes_);
-    } else {
-      delete[] values_;
-    }
-  }
-
-  std::uint32_t& operator[](std::size_t i) { return values_[i]; }
-  const std::uint32_t& operator[](std::size_t i) const { return values_[i]; }
-
- private:
-  bool FromSystem() const { return bytes_ >= port::kHugePageWorthy; }
-
-  std::size_t bytes_;
-  std::uint32_t* values_;
-};
+// One value a window.
+using PerWindow = LargeArray<std::uint32_t>;
 
 // What the tables tell of each window. Each value is written by the share
 // that owns its window, so shares filled at once never write the same one.

@@ -95,20 +95,4 @@ void WordInterner::GrowLong() {
   long_slots_ = std::move(slots);
 }
 
-void SlotArray::Release::operator()(std::uint64_t* slots) const {
-  if (bytes != 0) {
-    port::FreePages(slots, bytes);
-  } else {
-    delete[] slots;
-  }
-}
-
-SlotArray::Slots SlotArray::Allocate(std::size_t count) {
-  const std::size_t bytes = count * sizeof(std::uint64_t);
-  if (bytes >= port::kHugePageWorthy) {
-    return Slots(static_cast<std::uint64_t*>(port::AllocatePages(bytes)), Release{bytes});
-  }
-  return Slots(new std::uint64_t[count](), Release{0});
-}
-
 }  // namespace udShingles

@@ -239,17 +239,53 @@ class WordInterner {
 // when `two_threads` is set.
 void RenumberWords(WordIds& ids, const std::vector<WordId>& new_ids, bool two_threads);
 
-// A zeroed array of 64-bit slots for a table that outgrows the caches. A
-// large one comes straight from the system, which hands out zeroed pages,
-// with huge pages asked for: the table is probed at random, and with
-// ordinary pages nearly every probe would also miss the address cache.
-class SlotArray {
+// A zeroed array for a table that outgrows the caches. A large one comes
+// straight from the system, which hands out zeroed pages, with huge pages
+// asked for: such a table is read at random, and with ordinary pages nearly
+// every read would also miss the address cache. The heap, besides, would
+// hand a large block back to the system when freed and fault it in again,
+// page by page, on the next comparison.
+template <typename T>
+class LargeArray {
  public:
-  explicit SlotArray(std::size_t count) : count_(count), slots_(Allocate(count)) {}
-  SlotArray(const SlotArray&) = delete;
-  SlotArray& operator=(const SlotArray&) = delete;
+  explicit LargeArray(std::size_t count) : count_(count), values_(Allocate(count)) {}
 
   std::size_t size() const { return count_; }
+  T& operator[](std::size_t i) { return values_[i]; }
+  const T& operator[](std::size_t i) const { return values_[i]; }
+  const T* data() const { return values_.get(); }
+
+ private:
+  struct Release {
+    std::size_t bytes;  // 0 for memory from the C++ heap
+    void operator()(T* values) const {
+      if (bytes != 0) {
+        port::FreePages(values, bytes);
+      } else {
+        delete[] values;
+      }
+    }
+  };
+  using Values = std::unique_ptr<T[], Release>;
+
+  static Values Allocate(std::size_t count) {
+    const std::size_t bytes = count * sizeof(T);
+    if (bytes >= port::kHugePageWorthy) {
+      return Values(static_cast<T*>(port::AllocatePages(bytes)), Release{bytes});
+    }
+    return Values(new T[count](), Release{0});
+  }
+
+  std::size_t count_;
+  Values values_;
+};
+
+// The zeroed 64-bit slots of a table keyed by mixed hashes.
+class SlotArray {
+ public:
+  explicit SlotArray(std::size_t count) : slots_(count) {}
+
+  std::size_t size() const { return slots_.size(); }
   std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
   std::uint64_t operator[](std::size_t i) const { return slots_[i]; }
 
@@ -258,27 +294,18 @@ class SlotArray {
   // around; it keeps the lower half in the slot to rule out most unequal
   // keys without reading them.
   std::size_t FirstSlotOf(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * count_) >> 32);
+    return static_cast<std::size_t>(((hash >> 32) * size()) >> 32);
   }
-  std::size_t Next(std::size_t slot) const { return slot + 1 == count_ ? 0 : slot + 1; }
+  std::size_t Next(std::size_t slot) const { return slot + 1 == size() ? 0 : slot + 1; }
   static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF; }
 
   // Asks memory for the slot where a probe for `hash` starts.
   void Prefetch(std::uint64_t hash) const { PrefetchSlot(FirstSlotOf(hash)); }
   // Asks memory for slot `i`.
-  void PrefetchSlot(std::size_t i) const { port::Prefetch(slots_.get() + i); }
+  void PrefetchSlot(std::size_t i) const { port::Prefetch(slots_.data() + i); }
 
  private:
-  struct Release {
-    std::size_t bytes;  // 0 for memory from the C++ heap
-    void operator()(std::uint64_t* slots) const;
-  };
-  using Slots = std::unique_ptr<std::uint64_t[], Release>;
-
-  static Slots Allocate(std::size_t count);
-
-  std::size_t count_;
-  Slots slots_;
+  LargeArray<std::uint64_t> slots_;
 };
 
 // The rolling hash of windows of `length` ids: the sum of (id + 1) * B^(length-1-k)
