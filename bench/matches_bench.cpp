@@ -5,14 +5,17 @@
 // goal_ratio (above 1 misses it).
 //
 // Each iteration runs both routes one after the other, so that a shared
-// machine's load falls on both alike; times are wall-clock, since the HTML
-// step of large inputs runs on two threads. The label says whether both
-// routes gave the same figures.
+// machine's load falls on both alike, and the ratio is that of the two
+// routes' median times, which a few runs slowed by the machine's neighbours
+// leave alone; times are wall-clock, since both routes run on two threads.
+// The label says whether both routes gave the same figures.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "common/bench_support.h"
 #include "engine/matches.h"
@@ -30,6 +33,11 @@ double Seconds(Run run) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
 void BM_MatchesAgainstScore(benchmark::State& state) {
   static const std::string left = bench::MakeRussianLikeText(kBytesPerSide, 1);
   static const std::string right = bench::RewriteText(left, 0.3, 2);
@@ -38,21 +46,19 @@ void BM_MatchesAgainstScore(benchmark::State& state) {
   options.drop_html = state.range(0) != 0;
   options.shingle_length = 5;
 
-  double score_seconds = 0, matches_seconds = 0;
+  std::vector<double> score_seconds, matches_seconds;
   udShingles::Comparison score;
   udShingles::Matches matches;
   for (auto _ : state) {
-    score_seconds += Seconds([&] { score = udShingles::CompareTextsInDetail(left, right, options, &html); });
-    const double seconds = Seconds([&] { matches = udShingles::FindMatches(left, right, options, &html); });
-    matches_seconds += seconds;
+    score_seconds.push_back(Seconds([&] { score = udShingles::CompareTextsInDetail(left, right, options, &html); }));
+    matches_seconds.push_back(Seconds([&] { matches = udShingles::FindMatches(left, right, options, &html); }));
     benchmark::DoNotOptimize(score);
     benchmark::DoNotOptimize(matches);
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(matches_seconds.back());
   }
-  const double runs = static_cast<double>(state.iterations());
-  const double ratio = matches_seconds / score_seconds;
-  state.counters["score_ms"] = 1000 * score_seconds / runs;
-  state.counters["matches_ms"] = 1000 * matches_seconds / runs;
+  const double ratio = Median(matches_seconds) / Median(score_seconds);
+  state.counters["score_ms"] = 1000 * Median(score_seconds);
+  state.counters["matches_ms"] = 1000 * Median(matches_seconds);
   state.counters["ratio"] = ratio;
   state.counters["goal"] = kGoal;
   state.counters["goal_ratio"] = ratio / kGoal;
@@ -66,7 +72,7 @@ BENCHMARK(BM_MatchesAgainstScore)
     ->ArgName("html")
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(3)
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

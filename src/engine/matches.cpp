@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -10,6 +10,7 @@
 #include "engine/both_sides.h"
 #include "engine/percent.h"
 #include "engine/shingle_matcher.h"
+#include "engine/window_set.h"
 #include "engine/word_ids.h"
 #include "port/port.h"
 
@@ -18,12 +19,21 @@ namespace {
 
 constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
 
+// One value a window.
+using PerWindow = LargeArray<std::uint32_t>;
+
 // The words of one text: their ids and where each starts.
 struct SideWords {
   WordIds ids;
   std::vector<std::uint32_t> begins;
+
+  // The number of windows of L words (none when the text has at most L words).
+  std::size_t Windows(std::size_t length) const { return ids.size() > length ? ids.size() - length : 0; }
 };
 
+// Builds the words in a value of its own, since a vector that the other
+// thread's words share a cache line with would bounce between the cores at
+// every word.
 SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInterner& interner) {
   SideWords words;
   ReserveForWords(words.ids, text.size());
@@ -35,200 +45,77 @@ SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInter
   return words;
 }
 
+// The right text's windows, stored in a set.
+struct RightWindows {
+  std::optional<WindowSet> set;
+  // For each right window, the start of the first right window equal to it.
+  PerWindow first{0};
+  // The number of distinct right windows.
+  std::uint64_t distinct = 0;
+};
+
+// Counts into values of its own, moved in at the end.
+void StoreRightWindows(const SideWords& right, std::size_t length, RightWindows& windows) {
+  const std::size_t count = right.Windows(length);
+  if (count == 0) return;
+  WindowSet& set = windows.set.emplace(right.ids, count, length);
+  PerWindow first(count);
+  std::uint64_t distinct = 0;
+  StoreWindows(right.ids, length, set, [&](std::size_t start, std::size_t earlier, bool is_first) {
+    first[start] = static_cast<std::uint32_t>(is_first ? earlier : first[earlier]);
+    distinct += start == earlier;
+  });
+  windows.first = std::move(first);
+  windows.distinct = distinct;
+}
+
+// The number of distinct windows of a text (0 when it has at most L words).
+std::uint64_t CountDistinctWindows(const SideWords& words, std::size_t length) {
+  const std::size_t count = words.Windows(length);
+  if (count == 0) return 0;
+  std::uint64_t distinct = 0;
+  WindowSet set(words.ids, count, length);
+  StoreWindows(words.ids, length, set, [&distinct](std::size_t start, std::size_t earlier, bool) {
+    distinct += start == earlier;
+  });
+  return distinct;
+}
+
 // Whether to share the work on texts of these sizes between two threads.
 bool TwoThreads(MatchThreads threads, std::size_t left_bytes, std::size_t right_bytes) {
   return threads == MatchThreads::kAlwaysTwo || WorthTwoThreads(left_bytes, right_bytes);
 }
 
-// Reads the words of both texts with ids shared by both. On two threads, each
-// text is read with an interner of its own; the right text's ids are then
-// renumbered into the left's.
-void ReadBothWords(std::string_view left, std::string_view right, const WordFilters& filters,
-                   bool at_once, SideWords& left_words, SideWords& right_words) {
+// Both texts read: their words, the right windows stored, and the number of
+// distinct left windows.
+struct BothSides {
+  SideWords left;
+  SideWords right;
+  RightWindows right_windows;
+  std::uint64_t left_distinct = 0;
+};
+
+// Reads both texts, stores the right windows and counts the distinct left
+// ones, and leaves the left ids in the right side's numbering, where a left
+// word that the right text lacks becomes kAbsent, which no right window
+// holds. On two threads, each side goes on a thread of its own, with an
+// interner of its own; each builds values of its own, since values that the
+// two threads wrote side by side would bounce between the cores.
+void ReadBothSides(std::string_view left, std::string_view right, const WordFilters& filters,
+                   std::size_t length, bool at_once, BothSides& sides) {
   WordInterner left_interner, right_interner;
   RunBothSides(
-      at_once, [&] { left_words = ReadWords(left, filters, left_interner); },
-      [&] { right_words = ReadWords(right, filters, at_once ? right_interner : left_interner); });
+      at_once,
+      [&] {
+        sides.left = ReadWords(left, filters, left_interner);
+        sides.left_distinct = CountDistinctWindows(sides.left, length);
+      },
+      [&] {
+        sides.right = ReadWords(right, filters, at_once ? right_interner : left_interner);
+        StoreRightWindows(sides.right, length, sides.right_windows);
+      });
   if (!at_once) return;
-  RenumberWords(right_words.ids, right_interner.IdsInterned(left_interner), at_once);
-}
-
-// Which windows a table keeps: those whose hash has `index` in the bits that
-// `mask` selects. Equal windows have equal hashes, so one table keeps all
-// of them, and tables of different shares can be filled at once.
-struct Share {
-  std::uint64_t mask = 0;
-  std::uint64_t index = 0;
-
-  static Share All() { return {0, 0}; }
-  static Share Half(std::uint64_t index) { return {1, index}; }
-  // The half of the hashes that `hash` lies in.
-  static std::size_t HalfOf(std::uint64_t hash) { return hash & 1; }
-  bool Owns(std::uint64_t hash) const { return (hash & mask) == index; }
-};
-
-// The distinct windows of L words of both texts that one share owns, each
-// kept as the number of its first occurrence: left windows are numbered by
-// their start, right windows after the last left one. A slot holds the lower
-// half of a window's hash above and its number + 1 below (0 marks a free
-// slot); the upper half picks the slot.
-class WindowTable {
- public:
-  // Room for `windows` windows at most two thirds full: fresh memory costs
-  // more than the longer runs of taken slots that a new window walks.
-  WindowTable(const WordIds& left, const WordIds& right, std::size_t length, Share share,
-              std::size_t windows)
-      : ids_{&left, &right},
-        length_(length),
-        left_windows_(left.size() - length),
-        share_(share),
-        slots_(std::max<std::size_t>(16, windows + windows / 2)) {}
-
-  bool Owns(std::uint64_t hash) const { return share_.Owns(hash); }
-
-  // The number of the first window equal to window `number`: `number`
-  // itself, from now on kept, when no equal window came before it.
-  std::uint32_t Add(std::uint32_t number, std::uint64_t hash) {
-    const WordId* window = WindowOf(number);
-    const std::uint64_t fingerprint = SlotArray::Fingerprint(hash);
-    for (std::size_t slot = slots_.FirstSlotOf(hash);; slot = slots_.Next(slot)) {
-      const std::uint64_t stored = slots_[slot];
-      if (stored == 0) {
-        slots_[slot] = (fingerprint << 32) | (std::uint64_t{number} + 1);
-        ++distinct_;
-        return number;
-      }
-      if ((stored >> 32) != fingerprint) continue;
-      const auto first = static_cast<std::uint32_t>((stored & 0xFFFFFFFF) - 1);
-      if (std::equal(window, window + length_, WindowOf(first))) return first;
-    }
-  }
-
-  // Asks memory for the slot where an Add of `hash` starts, if this share
-  // owns the hash. A hash of another share asks for the first slot instead,
-  // which stays cached: a branch on the hash would mispredict half the time.
-  void Prefetch(std::uint64_t hash) const {
-    slots_.Prefetch(hash & (std::uint64_t{0} - Owns(hash)));
-  }
-
-  // The number of windows kept.
-  std::uint64_t distinct() const { return distinct_; }
-
- private:
-  const WordId* WindowOf(std::uint32_t number) const {
-    return number < left_windows_ ? ids_[0]->data() + number
-                                  : ids_[1]->data() + (number - left_windows_);
-  }
-
-  const WordIds* ids_[2];
-  std::size_t length_;
-  std::size_t left_windows_;
-  Share share_;
-  SlotArray slots_;
-  std::uint64_t distinct_ = 0;
-};
-
-// A table's use of ForEachWindow where it only hashes.
-struct NoTable {
-  void Prefetch(std::uint64_t) const {}
-};
-
-// The number of windows of `ids` (more than L words) in each half of the
-// hashes.
-std::array<std::size_t, 2> WindowsByHalf(const WordIds& ids, std::size_t length) {
-  std::array<std::size_t, 2> windows{};
-  ForEachWindow(ids, 0, ids.size() - length, length, NoTable{},
-                [&](std::size_t, std::uint64_t hash) { ++windows[Share::HalfOf(hash)]; });
-  return windows;
-}
-
-// One value a window.
-using PerWindow = LargeArray<std::uint32_t>;
-
-// What the tables tell of each window. Each value is written by the share
-// that owns its window, so shares filled at once never write the same one.
-struct WindowLinks {
-  WindowLinks(std::size_t left_windows, std::size_t right_windows)
-      : first_left(left_windows), left_twin(left_windows), right_twin(right_windows) {}
-
-  // For each left window, the start of the first left window equal to it.
-  PerWindow first_left;
-  // For each left window that is its own first, the start of the first
-  // right window equal to it, or kNone.
-  PerWindow left_twin;
-  // For each right window, the start of the first left window equal to it,
-  // or kNone.
-  PerWindow right_twin;
-};
-
-struct ShareCounts {
-  std::uint64_t distinct = 0;  // distinct windows of both texts
-  std::uint64_t common = 0;    // of them, those both texts hold
-};
-
-// Visits, in order, the windows 0 .. windows - 1 of `ids` that the table's
-// share owns, as ForEachWindow visits windows. The others are passed over a
-// batch at a time: a branch on each hash would mispredict half the time.
-template <typename Visit>
-void ForEachOwnedWindow(const WordIds& ids, std::size_t windows, std::size_t length,
-                        const WindowTable& table, Visit visit) {
-  constexpr std::size_t kBatch = 64;
-  std::array<std::pair<std::size_t, std::uint64_t>, kBatch> owned;  // start and hash
-  std::size_t count = 0;
-  const auto visit_owned = [&] {
-    for (std::size_t i = 0; i < count; ++i) visit(owned[i].first, owned[i].second);
-    count = 0;
-  };
-  ForEachWindow(ids, 0, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    owned[count] = {start, hash};
-    count += table.Owns(hash);
-    if (count == kBatch) visit_owned();
-  });
-  visit_owned();
-}
-
-// Links the `windows` windows that `share` owns. All left windows go in
-// before any right one, each side in order of start, so the first start kept
-// of either side is its smallest.
-ShareCounts LinkWindows(const WordIds& left, const WordIds& right, std::size_t length, Share share,
-                        std::size_t windows, WindowLinks& links) {
-  const std::size_t left_windows = left.size() - length;
-  const std::size_t right_windows = right.size() - length;
-  WindowTable table(left, right, length, share, windows);
-  ForEachOwnedWindow(left, left_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    const std::uint32_t first = table.Add(static_cast<std::uint32_t>(start), hash);
-    links.first_left[start] = first;
-    if (first == start) links.left_twin[start] = kNone;
-  });
-  // The right window at `twin_right` equals the left window at `twin_left`.
-  // When the words that follow both agree up to a later right window, that
-  // window equals the left window as far on from twin_left, whose first left
-  // start is known: a copied run costs no probe of the table, also across
-  // the windows of other shares.
-  ShareCounts counts;
-  std::size_t twin_left = kNone, twin_right = 0;
-  ForEachOwnedWindow(right, right_windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    const std::size_t ahead = start - twin_right;
-    std::uint32_t first_left;
-    if (twin_left != kNone && twin_left + ahead < left_windows &&
-        std::equal(right.begin() + twin_right + length, right.begin() + start + length,
-                   left.begin() + twin_left + length)) {
-      twin_left += ahead;
-      first_left = links.first_left[twin_left];
-    } else {
-      const std::uint32_t first = table.Add(static_cast<std::uint32_t>(left_windows + start), hash);
-      first_left = first < left_windows ? first : kNone;
-      twin_left = first_left;
-    }
-    twin_right = start;
-    links.right_twin[start] = first_left;
-    if (first_left != kNone && links.left_twin[first_left] == kNone) {
-      links.left_twin[first_left] = static_cast<std::uint32_t>(start);
-      ++counts.common;
-    }
-  });
-  counts.distinct = table.distinct();
-  return counts;
+  RenumberWords(sides.left.ids, left_interner.IdsIn(right_interner), at_once);
 }
 
 // A passage in words: its first and last word, and the first and last word
@@ -261,64 +148,123 @@ struct SideResult {
   }
 };
 
-SideResult LeftResult(const WindowLinks& links, std::size_t left_windows, std::size_t length) {
+// For each right window that a left window equals, the first such left
+// window, kept at the first equal right window's start.
+class LeftOfRight {
+ public:
+  explicit LeftOfRight(std::size_t right_windows) : starts_(right_windows) {}
+
+  // Records the left window `left` as equal to the first right window
+  // `right`, unless an earlier left window is recorded.
+  void Record(std::size_t right, std::size_t left) {
+    if (starts_[right] == 0) starts_[right] = static_cast<std::uint32_t>(left + 1);
+  }
+
+  bool Has(std::size_t right) const { return starts_[right] != 0; }
+  std::uint32_t Of(std::size_t right) const { return starts_[right] - 1; }
+  void Prefetch(std::size_t right) const { port::Prefetch(starts_.data() + right); }
+
+ private:
+  PerWindow starts_;  // the left start + 1, or 0
+};
+
+// A left window found on the right: its start and the start of the first
+// right window equal to it.
+struct FoundWindow {
+  std::uint32_t start;
+  std::uint32_t twin;
+};
+
+// The left windows first .. last - 1 that a right window equals, in order.
+// The result lies with the thread that finds them.
+std::vector<FoundWindow> FindLeftWindows(const SideWords& left, const SideWords& right,
+                                         std::size_t length, const RightWindows& right_windows,
+                                         std::size_t first, std::size_t last) {
+  std::vector<FoundWindow> found;
+  // Room for every window costs address space only; growing would copy.
+  found.reserve(last - first);
+  ForEachFoundWindow(left.ids, first, last, right.ids, length, *right_windows.set,
+                     [&](std::size_t start, std::size_t twin, bool is_first) {
+                       found.push_back({static_cast<std::uint32_t>(start),
+                                        static_cast<std::uint32_t>(is_first ? twin : right_windows.first[twin])});
+                     });
+  return found;
+}
+
+// The left side's result from the windows its halves found.
+SideResult LeftResult(const std::array<std::vector<FoundWindow>, 2>& halves,
+                      std::size_t left_windows, std::size_t length) {
   SideResult result;
   result.shingles = left_windows;
-  constexpr std::size_t kAhead = 16;
-  for (std::size_t start = 0; start < left_windows; ++start) {
-    if (start + kAhead < left_windows) port::Prefetch(&links.left_twin[links.first_left[start + kAhead]]);
-    const std::uint32_t twin = links.left_twin[links.first_left[start]];
-    if (twin != kNone) result.Found(start, length, twin);
+  for (const auto& half : halves) {
+    for (const FoundWindow& found : half) result.Found(found.start, length, found.twin);
   }
   return result;
 }
 
-SideResult RightResult(const WindowLinks& links, std::size_t right_windows, std::size_t length) {
+// Records every window the halves found, in order of start.
+void RecordFound(const std::array<std::vector<FoundWindow>, 2>& halves, LeftOfRight& left_of_right) {
+  for (const auto& half : halves) {
+    for (const FoundWindow& found : half) left_of_right.Record(found.twin, found.start);
+  }
+}
+
+// The right side's result, from what `left_of_right` says; `common` counts
+// the distinct right windows found.
+SideResult RightResult(const PerWindow& right_first, const LeftOfRight& left_of_right,
+                       std::size_t length, std::size_t right_windows, std::uint64_t& common) {
+  std::uint64_t distinct_found = 0;  // counted here, away from what other threads write
   SideResult result;
   result.shingles = right_windows;
+  constexpr std::size_t kAhead = 16;
   for (std::size_t start = 0; start < right_windows; ++start) {
-    if (links.right_twin[start] != kNone) result.Found(start, length, links.right_twin[start]);
+    if (start + kAhead < right_windows) left_of_right.Prefetch(right_first[start + kAhead]);
+    const std::uint32_t first_equal = right_first[start];
+    if (!left_of_right.Has(first_equal)) continue;
+    result.Found(start, length, left_of_right.Of(first_equal));
+    distinct_found += first_equal == start;
   }
+  common = distinct_found;
   return result;
 }
 
-// Both sides have windows: tells for each window whether and where the other
-// side has it. With two threads, each links the windows of half the hashes,
-// and the same links come out.
-void MatchWindows(const WordIds& left, const WordIds& right, std::size_t length, bool two_threads,
-                  SideResult& left_result, SideResult& right_result, Matches& matches) {
-  const std::size_t left_windows = left.size() - length;
-  const std::size_t right_windows = right.size() - length;
-  WindowLinks links(left_windows, right_windows);
-  ShareCounts counts[2];
-  if (two_threads) {
-    std::array<std::size_t, 2> left_halves, right_halves;
-    RunBothSides(
-        true, [&] { left_halves = WindowsByHalf(left, length); },
-        [&] { right_halves = WindowsByHalf(right, length); });
-    const auto link_half = [&](std::size_t half) {
-      counts[half] = LinkWindows(left, right, length, Share::Half(half),
-                                 left_halves[half] + right_halves[half], links);
-    };
-    RunBothSides(true, [&] { link_half(0); }, [&] { link_half(1); });
-  } else {
-    counts[0] = LinkWindows(left, right, length, Share::All(), left_windows + right_windows, links);
-  }
-  RunBothSides(
-      two_threads, [&] { left_result = LeftResult(links, left_windows, length); },
-      [&] { right_result = RightResult(links, right_windows, length); });
-  matches.distinct_common = counts[0].common + counts[1].common;
-  matches.distinct_union = counts[0].distinct + counts[1].distinct;
-}
+// The distinct windows of each side and of both.
+struct DistinctWindows {
+  std::uint64_t left = 0;
+  std::uint64_t right = 0;
+  std::uint64_t common = 0;
+};
 
-// The number of distinct windows of `ids` (more than L words).
-std::uint64_t DistinctWindows(const WordIds& ids, std::size_t length) {
-  const std::size_t windows = ids.size() - length;
-  WindowTable table(ids, ids, length, Share::All(), windows);
-  ForEachWindow(ids, 0, windows, length, table, [&](std::size_t start, std::uint64_t hash) {
-    table.Add(static_cast<std::uint32_t>(start), hash);
-  });
-  return table.distinct();
+// Tells for each window whether and where the other side has it. A side
+// without windows finds none and is found in none.
+DistinctWindows MatchWindows(BothSides& sides, std::size_t length, bool two_threads,
+                             SideResult& left_result, SideResult& right_result) {
+  const std::size_t left_count = sides.left.Windows(length);
+  const std::size_t right_count = sides.right.Windows(length);
+  DistinctWindows distinct;
+  distinct.left = sides.left_distinct;
+  distinct.right = sides.right_windows.distinct;
+  left_result.shingles = left_count;
+  right_result.shingles = right_count;
+  if (left_count == 0 || right_count == 0) return distinct;
+  std::array<std::vector<FoundWindow>, 2> halves;
+  const std::size_t middle = left_count / 2;
+  RunBothSides(
+      two_threads,
+      [&] { halves[0] = FindLeftWindows(sides.left, sides.right, length, sides.right_windows, 0, middle); },
+      [&] {
+        halves[1] = FindLeftWindows(sides.left, sides.right, length, sides.right_windows, middle, left_count);
+      });
+  sides.right_windows.set.reset();
+  RunBothSides(
+      two_threads, [&] { left_result = LeftResult(halves, left_count, length); },
+      [&] {
+        LeftOfRight left_of_right(right_count);
+        RecordFound(halves, left_of_right);
+        right_result =
+            RightResult(sides.right_windows.first, left_of_right, length, right_count, distinct.common);
+      });
+  return distinct;
 }
 
 // A side of at most L words: its whole-list shingle against the other side's.
@@ -375,31 +321,29 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
     matches.distinct_union = 1;
     return matches;
   }
-  SideWords left_words, right_words;
-  const bool two_threads = TwoThreads(threads, left.size(), right.size());
-  ReadBothWords(left, right, filters, two_threads, left_words, right_words);
-  const WordIds& left_ids = left_words.ids;
-  const WordIds& right_ids = right_words.ids;
   const auto length = static_cast<std::size_t>(shingle_length);
-  const bool left_whole = left_ids.size() <= length;
-  const bool right_whole = right_ids.size() <= length;
-
+  BothSides sides;
+  const bool two_threads = TwoThreads(threads, left.size(), right.size());
+  ReadBothSides(left, right, filters, length, two_threads, sides);
   SideResult left_result, right_result;
-  if (left_whole || right_whole) {
-    // A whole-list shingle has no trailing space, so it never equals a window.
-    left_result = left_whole ? MatchWholeList(left_ids, right_ids, length)
-                             : SideResult{left_ids.size() - length, 0, {}};
-    right_result = right_whole ? MatchWholeList(right_ids, left_ids, length)
-                               : SideResult{right_ids.size() - length, 0, {}};
-    const auto distinct = [length](const WordIds& ids, bool whole) -> std::uint64_t {
-      return whole ? 1 : DistinctWindows(ids, length);
-    };
-    matches.distinct_common = left_result.found;
-    matches.distinct_union =
-        distinct(left_ids, left_whole) + distinct(right_ids, right_whole) - left_result.found;
-  } else {
-    MatchWindows(left_ids, right_ids, length, two_threads, left_result, right_result, matches);
+  DistinctWindows distinct = MatchWindows(sides, length, two_threads, left_result, right_result);
+  // A side of at most L words has its one whole-list shingle, which has no
+  // trailing space, so only the other side's whole-list shingle can equal it.
+  const SideWords& left_words = sides.left;
+  const SideWords& right_words = sides.right;
+  const bool left_whole = left_words.Windows(length) == 0;
+  const bool right_whole = right_words.Windows(length) == 0;
+  if (left_whole) {
+    left_result = MatchWholeList(left_words.ids, right_words.ids, length);
+    distinct.left = 1;
   }
+  if (right_whole) {
+    right_result = MatchWholeList(right_words.ids, left_words.ids, length);
+    distinct.right = 1;
+  }
+  if (left_whole && right_whole) distinct.common = left_result.found;
+  matches.distinct_common = distinct.common;
+  matches.distinct_union = distinct.left + distinct.right - distinct.common;
   matches.left_in_right = ToComparison(left_result);
   matches.right_in_left = ToComparison(right_result);
   RunBothSides(

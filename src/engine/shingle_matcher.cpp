@@ -1,12 +1,12 @@
 #include "engine/shingle_matcher.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 #include <vector>
 
 #include "engine/both_sides.h"
 #include "engine/udShingles.h"
+#include "engine/window_set.h"
 #include "engine/word_ids.h"
 #include "port/port.h"
 
@@ -63,118 +63,6 @@ WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInte
   return ToWordIds<LineBreaks::kDeletePairs>(source, filters, interner);
 }
 
-// The set of distinct windows of the right text, keyed by the windows' mixed
-// hashes: the largest table of a comparison. Its slots are 32 bits, two to
-// each of the slot array's, with the window's start position + 1 in the low
-// bits, as many as the largest start needs, and a fingerprint of the hash in
-// the bits above (0 marks a free slot). The fingerprint rules out most
-// unequal windows without reading them; the fewer its bits, the more of them
-// are compared in full, but the count stays exact.
-// REQUIRES: fewer than 2^32 - 1 windows, so that a start + 1 fits 32 bits.
-class WindowSet {
- public:
-  // Two slots a window: the table stays at most half full, where the runs
-  // of taken slots that a window missing from the set must walk stay short.
-  WindowSet(const WordIds& ids, std::size_t windows, std::size_t length)
-      : ids_(ids),
-        length_(length),
-        start_bits_(std::bit_width(windows)),
-        slots_(std::max<std::size_t>(8, windows)) {}
-
-  // The start of a stored window equal to `window`, or kNone.
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t Find(const WordId* window, std::uint64_t hash) const {
-    const std::uint32_t fingerprint = FingerprintBits(hash);
-    for (std::size_t slot = FirstSlotOf(hash);; slot = Next(slot)) {
-      const std::uint32_t stored = At(slot);
-      if (stored == 0) return kNone;
-      if (Equal(stored, fingerprint, window)) return StartOf(stored);
-    }
-  }
-  // Stores the window starting at `start` unless an equal one is stored;
-  // returns the start of the stored one.
-  std::size_t Insert(std::size_t start, std::uint64_t hash) {
-    const std::uint32_t fingerprint = FingerprintBits(hash);
-    std::size_t slot = FirstSlotOf(hash);
-    for (;; slot = Next(slot)) {
-      const std::uint32_t stored = At(slot);
-      if (stored == 0) break;
-      if (Equal(stored, fingerprint, ids_.data() + start)) return StartOf(stored);
-    }
-    slots_[slot / 2] |= std::uint64_t{fingerprint | static_cast<std::uint32_t>(start + 1)}
-                        << (slot % 2 * 32);
-    return start;
-  }
-
-  // Asks memory for the slot where a Find or Insert of `hash` starts.
-  void Prefetch(std::uint64_t hash) const { slots_.PrefetchSlot(FirstSlotOf(hash) / 2); }
-
- private:
-  std::size_t Slots() const { return 2 * slots_.size(); }
-  std::size_t FirstSlotOf(std::uint64_t hash) const { return ((hash >> 32) * Slots()) >> 32; }
-  std::size_t Next(std::size_t slot) const { return slot + 1 == Slots() ? 0 : slot + 1; }
-  std::uint32_t At(std::size_t slot) const {
-    return static_cast<std::uint32_t>(slots_[slot / 2] >> (slot % 2 * 32));
-  }
-
-  // The hash's fingerprint, in the bits above the start; its low bits, as
-  // the high ones pick the slot.
-  std::uint32_t FingerprintBits(std::uint64_t hash) const {
-    return static_cast<std::uint32_t>((hash << start_bits_) & 0xFFFFFFFF);
-  }
-  std::size_t StartOf(std::uint32_t stored) const {
-    return (stored & ((std::uint64_t{1} << start_bits_) - 1)) - 1;
-  }
-  bool Equal(std::uint32_t stored, std::uint32_t fingerprint, const WordId* window) const {
-    return (std::uint64_t{stored} >> start_bits_ << start_bits_) == fingerprint &&
-           std::equal(window, window + length_, ids_.data() + StartOf(stored));
-  }
-
-  const WordIds& ids_;
-  std::size_t length_;
-  int start_bits_;  // enough for the largest start + 1
-  SlotArray slots_;
-};
-
-// Stores the right windows 0 .. right.size() - L - 1 in `set`.
-void StoreWindows(const WordIds& right, std::size_t length, WindowSet& set) {
-  const std::size_t windows = right.size() - length;
-  // `twin` is the start of an earlier right window equal to the previous one.
-  // When the words that follow both agree, the next window equals window
-  // twin + 1, which is already represented in the set: no hashing or full
-  // comparison is needed while a copied run goes on.
-  std::size_t twin = WindowSet::kNone;
-  ForEachWindow(right, 0, windows, length, set,
-                [&](std::size_t start, std::uint64_t hash) {
-                  if (twin != WindowSet::kNone && twin + 1 < start &&
-                      right[twin + length] == right[start + length - 1]) {
-                    ++twin;
-                  } else {
-                    twin = set.Insert(start, hash);
-                  }
-                });
-}
-
-// Counts the left windows first .. last - 1 that equal a right window in
-// `set`. The left ids are in the right side's numbering.
-std::uint64_t CountFoundWindows(const WordIds& left, std::size_t first, std::size_t last,
-                                const WordIds& right, std::size_t length, const WindowSet& set) {
-  const std::size_t right_windows = right.size() - length;
-  std::uint64_t found = 0;
-  std::size_t twin = WindowSet::kNone;  // as in StoreWindows
-  ForEachWindow(left, first, last, length, set,
-                [&](std::size_t start, std::uint64_t hash) {
-                  if (twin != WindowSet::kNone && twin + 1 < right_windows &&
-                      right[twin + length] == left[start + length - 1]) {
-                    ++twin;
-                  } else {
-                    twin = set.Find(left.data() + start, hash);
-                  }
-                  if (twin != WindowSet::kNone) ++found;
-                });
-  return found;
-}
-
 // One side's words: their ids and the interner that numbered them.
 struct SideWords {
   WordInterner interner;
@@ -219,7 +107,7 @@ ShingleCount CountFoundShingles(const WordSource& left, const WordSource& right,
         right_words.ids = ToWordIds(right, filters, right_words.interner);
         if (right_words.ids.size() <= length) return;
         right_set.emplace(right_words.ids, right_words.ids.size() - length, length);
-        StoreWindows(right_words.ids, length, *right_set);
+        StoreWindows(right_words.ids, length, *right_set, [](std::size_t, std::size_t, bool) {});
       });
   RenumberLeft(left_words, right_words.interner, two_threads);
   const WordIds& left_ids = left_words.ids;
@@ -233,13 +121,13 @@ ShingleCount CountFoundShingles(const WordSource& left, const WordSource& right,
   if (right_ids.size() <= length) return {left_shingles, 0};
   const std::size_t middle = left_shingles / 2;
   std::uint64_t found_before = 0, found_after = 0;
+  const auto count_found = [&](std::size_t first, std::size_t last, std::uint64_t& found) {
+    ForEachFoundWindow(left_ids, first, last, right_ids, length, *right_set,
+                       [&found](std::size_t, std::size_t, bool) { ++found; });
+  };
   RunBothSides(
-      two_threads,
-      [&] { found_before = CountFoundWindows(left_ids, 0, middle, right_ids, length, *right_set); },
-      [&] {
-        found_after =
-            CountFoundWindows(left_ids, middle, left_shingles, right_ids, length, *right_set);
-      });
+      two_threads, [&] { count_found(0, middle, found_before); },
+      [&] { count_found(middle, left_shingles, found_after); });
   return {left_shingles, found_before + found_after};
 }
 

@@ -57,11 +57,6 @@ std::vector<WordId> WordInterner::IdsIn(const WordInterner& other) const {
                 [&](std::string_view word, std::uint64_t hash) { return other.FindLong(word, hash); });
 }
 
-std::vector<WordId> WordInterner::IdsInterned(WordInterner& other) const {
-  return MapIds([&](std::uint64_t key) { return other.InternPacked(key); },
-                [&](std::string_view word, std::uint64_t hash) { return other.InternLong(word, hash); });
-}
-
 WordId WordInterner::FindPacked(std::uint64_t key) const {
   if (packed_.empty()) return kAbsent;
   const PackedSlot& entry = packed_[PackedSlotOf(key)];

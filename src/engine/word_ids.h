@@ -1,7 +1,7 @@
 // What the score and the passages read texts with: the walk over a text's
 // words, lowercased and filtered as the comparison reads them; integer ids
 // for words, shared by equal words; and the hashed windows of L ids that a
-// side's shingles become, with the zeroed slot array their tables live in.
+// side's shingles become, with the zeroed arrays their tables live in.
 //
 // Internal to the engine: the routes keep their own tables of windows.
 
@@ -142,9 +142,6 @@ class WordInterner {
 
   // For each id given here, the id that `other` gave the same word, or kAbsent.
   std::vector<WordId> IdsIn(const WordInterner& other) const;
-  // For each id given here, the id that `other` gives the same word, giving
-  // one there to each word it lacks.
-  std::vector<WordId> IdsInterned(WordInterner& other) const;
 
  private:
   static constexpr std::size_t kMaxPackedLength = 7;
@@ -278,34 +275,6 @@ class LargeArray {
 
   std::size_t count_;
   Values values_;
-};
-
-// The zeroed 64-bit slots of a table keyed by mixed hashes.
-class SlotArray {
- public:
-  explicit SlotArray(std::size_t count) : slots_(count) {}
-
-  std::size_t size() const { return slots_.size(); }
-  std::uint64_t& operator[](std::size_t i) { return slots_[i]; }
-  std::uint64_t operator[](std::size_t i) const { return slots_[i]; }
-
-  // A table keyed by mixed hashes probes from the slot that the upper half
-  // of a hash picks, scaled to the table's size, on to the next slot and
-  // around; it keeps the lower half in the slot to rule out most unequal
-  // keys without reading them.
-  std::size_t FirstSlotOf(std::uint64_t hash) const {
-    return static_cast<std::size_t>(((hash >> 32) * size()) >> 32);
-  }
-  std::size_t Next(std::size_t slot) const { return slot + 1 == size() ? 0 : slot + 1; }
-  static std::uint64_t Fingerprint(std::uint64_t hash) { return hash & 0xFFFFFFFF; }
-
-  // Asks memory for the slot where a probe for `hash` starts.
-  void Prefetch(std::uint64_t hash) const { PrefetchSlot(FirstSlotOf(hash)); }
-  // Asks memory for slot `i`.
-  void PrefetchSlot(std::size_t i) const { port::Prefetch(slots_.data() + i); }
-
- private:
-  LargeArray<std::uint64_t> slots_;
 };
 
 // The rolling hash of windows of `length` ids: the sum of (id + 1) * B^(length-1-k)

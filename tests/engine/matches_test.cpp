@@ -258,9 +258,9 @@ TEST(FindMatchesTest, AgreesWithTheScoreAndTheLiteralRouteOnRandomTexts) {
   }
 }
 
-// Each of two threads keeps the windows of half the hashes; together they
-// must find exactly what one thread finds, down to which of several equal
-// windows a counterpart names.
+// On two threads each text is read with an interner of its own and the left
+// windows are looked up in two halves; that must find exactly what one
+// thread finds, down to which of several equal windows a counterpart names.
 TEST(FindMatchesTest, TwoThreadsFindWhatOneFinds) {
   std::mt19937 random(20261216);
   for (int round = 0; round < 1000; ++round) {
