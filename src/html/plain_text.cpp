@@ -1,5 +1,6 @@
 #include "html/plain_text.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 
@@ -32,34 +33,38 @@ bool IsPlainText(std::string_view source) {
 
 namespace {
 
-// Notes that the text character at `text_at` is the source character at
-// `source_at`. Runs stay whole across a single blank, which becomes one
-// space, so ordinary prose is one run a line.
-void Record(udShingles::SourceMap& map, std::size_t text_at, std::size_t source_at) {
+// Notes that the text characters from `text_at` on are the `length` source
+// characters from `source_at` on. Runs stay whole across a single blank,
+// which becomes one space, so ordinary prose is one run a line.
+void Record(udShingles::SourceMap& map, std::size_t text_at, std::size_t source_at, std::size_t length) {
   if (map.empty() || text_at - map.back().text_begin != source_at - map.back().source_begin) {
     map.push_back({static_cast<std::uint32_t>(text_at), 0, static_cast<std::uint32_t>(source_at), 0});
   }
   udShingles::SourceRun& run = map.back();
-  run.text_length = run.source_length = static_cast<std::uint32_t>(text_at + 1 - run.text_begin);
+  run.text_length = run.source_length = static_cast<std::uint32_t>(text_at + length - run.text_begin);
 }
 
 struct NoMap {};
 
+// The text a stretch at a time: each blank becomes one space between
+// stretches of other characters, and a no-break space becomes a space.
 template <typename Map>
 std::string CollapseSpaces(std::string_view source, Map& map) {
   std::string text;
   text.reserve(source.size());
-  bool space_pending = false;
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    const char c = source[i];
-    if (KindOf(c) == ByteKind::kSpace) {
-      space_pending = !text.empty();
-      continue;
-    }
-    if (space_pending) text.push_back(' ');
-    space_pending = false;
-    if constexpr (!std::is_same_v<Map, NoMap>) Record(map, text.size(), i);
-    text.push_back(c == kNoBreakSpace ? ' ' : c);
+  const auto is_space = [&source](std::size_t i) { return KindOf(source[i]) == ByteKind::kSpace; };
+  for (std::size_t i = 0; i < source.size();) {
+    std::size_t begin = i;
+    while (begin < source.size() && is_space(begin)) ++begin;
+    if (begin == source.size()) break;
+    if (begin > i && !text.empty()) text.push_back(' ');
+    std::size_t end = begin;
+    while (end < source.size() && !is_space(end)) ++end;
+    if constexpr (!std::is_same_v<Map, NoMap>) Record(map, text.size(), begin, end - begin);
+    const std::size_t appended = text.size();
+    text.append(source.substr(begin, end - begin));
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(appended), text.end(), kNoBreakSpace, ' ');
+    i = end;
   }
   return text;
 }
