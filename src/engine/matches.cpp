@@ -412,11 +412,13 @@ Matches FindMatches(const Text& left, const Text& right, const CompareOptions& o
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
   if (!options.drop_html) return MatchTexts(left, right, filters, options.shingle_length, threads);
   Converted left_html, right_html;
-  ConvertBoth(left, right, html, TwoThreads(threads, left.size(), right.size()), left_html, right_html);
+  const bool two_threads = TwoThreads(threads, left.size(), right.size());
+  ConvertBoth(left, right, html, two_threads, left_html, right_html);
   Matches matches =
       MatchTexts(left_html.text, right_html.text, filters, options.shingle_length, threads);
-  ToSource(left_html.map, right_html.map, matches.left_passages);
-  ToSource(right_html.map, left_html.map, matches.right_passages);
+  RunBothSides(
+      two_threads, [&] { ToSource(left_html.map, right_html.map, matches.left_passages); },
+      [&] { ToSource(right_html.map, left_html.map, matches.right_passages); });
   return matches;
 }
 
