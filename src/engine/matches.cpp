@@ -357,12 +357,13 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
   return matches;
 }
 
-// The source position of the character at `at` of a converted text: where
-// it begins, or with `end`, where it ends. A character that no run covers
-// takes the end of the run before it.
-std::size_t SourceOf(const SourceMap& map, std::size_t at, bool end) {
-  const auto next = std::upper_bound(map.begin(), map.end(), at,
-                                     [](std::size_t a, const SourceRun& r) { return a < r.text_begin; });
+// The first run of a source map that begins after a given character.
+using RunAfter = SourceMap::const_iterator;
+
+// The source position of the character at `at` of a converted text, whose
+// next run is `next`: where it begins, or with `end`, where it ends. A
+// character that no run covers takes the end of the run before it.
+std::size_t SourceOf(const SourceMap& map, RunAfter next, std::size_t at, bool end) {
   if (next == map.begin()) return 0;
   const SourceRun& run = *(next - 1);
   const std::size_t source_end = std::size_t{run.source_begin} + run.source_length;
@@ -371,21 +372,36 @@ std::size_t SourceOf(const SourceMap& map, std::size_t at, bool end) {
   return end ? source_end : run.source_begin;
 }
 
-// The stretch of the source that the characters of `span` came from.
-SourceSpan ToSource(const SourceMap& map, SourceSpan span) {
+// The stretch of the source that the characters of `span` came from;
+// run_after(at) gives the first run that begins after character `at`.
+template <typename RunAfterOf>
+SourceSpan ToSource(const SourceMap& map, SourceSpan span, RunAfterOf run_after) {
   if (span.begin == span.end) return {0, 0};
-  const std::size_t first_begin = SourceOf(map, span.begin, false);
-  const std::size_t last_begin = SourceOf(map, span.end - 1, false);
+  const RunAfter first = run_after(span.begin);
+  const RunAfter last = run_after(span.end - 1);
+  const std::size_t first_begin = SourceOf(map, first, span.begin, false);
+  const std::size_t last_begin = SourceOf(map, last, span.end - 1, false);
   // The parser may move text (out of a table, say), so the last word can
   // come from before the first.
   return {std::min(first_begin, last_begin),
-          std::max(SourceOf(map, span.begin, true), SourceOf(map, span.end - 1, true))};
+          std::max(SourceOf(map, first, span.begin, true), SourceOf(map, last, span.end - 1, true))};
 }
 
 void ToSource(const SourceMap& own, const SourceMap& other, std::vector<Passage>& passages) {
+  // The passages come in order of position, so their runs are found by
+  // walking on; their counterparts may lie anywhere.
+  RunAfter walked = own.begin();
+  const auto walk_to = [&](std::size_t at) {
+    while (walked != own.end() && walked->text_begin <= at) ++walked;
+    return walked;
+  };
+  const auto search = [&other](std::size_t at) {
+    return std::upper_bound(other.begin(), other.end(), at,
+                            [](std::size_t a, const SourceRun& r) { return a < r.text_begin; });
+  };
   for (Passage& passage : passages) {
-    passage.span = ToSource(own, passage.span);
-    passage.counterpart = ToSource(other, passage.counterpart);
+    passage.span = ToSource(own, passage.span, walk_to);
+    passage.counterpart = ToSource(other, passage.counterpart, search);
   }
 }
 
