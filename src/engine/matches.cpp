@@ -34,15 +34,28 @@ struct SideWords {
 // Builds the words in a value of its own, since a vector that the other
 // thread's words share a cache line with would bounce between the cores at
 // every word.
+template <LineBreaks kLineBreaks>
 SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInterner& interner) {
   SideWords words;
   ReserveForWords(words.ids, text.size());
   ReserveForWords(words.begins, text.size());
-  ForEachWord<LineBreaks::kDeletePairs>(text, filters, [&](std::size_t begin, std::string_view letters) {
+  ForEachWord<kLineBreaks>(text, filters, [&](std::size_t begin, std::string_view letters) {
     words.ids.push_back(interner.Intern(letters));
     words.begins.push_back(static_cast<std::uint32_t>(begin));
   });
   return words;
+}
+
+SideWords ReadWords(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
+  switch (source.line_breaks) {
+    case LineBreaks::kDeleteAll:
+      return ReadWords<LineBreaks::kDeleteAll>(source.text, filters, interner);
+    case LineBreaks::kSeparate:
+      return ReadWords<LineBreaks::kSeparate>(source.text, filters, interner);
+    case LineBreaks::kDeletePairs:
+      break;
+  }
+  return ReadWords<LineBreaks::kDeletePairs>(source.text, filters, interner);
 }
 
 // The right text's windows, stored in a set.
@@ -101,7 +114,7 @@ struct BothSides {
 // holds. On two threads, each side goes on a thread of its own, with an
 // interner of its own; each builds values of its own, since values that the
 // two threads wrote side by side would bounce between the cores.
-void ReadBothSides(std::string_view left, std::string_view right, const WordFilters& filters,
+void ReadBothSides(const WordSource& left, const WordSource& right, const WordFilters& filters,
                    std::size_t length, bool at_once, BothSides& sides) {
   WordInterner left_interner, right_interner;
   RunBothSides(
@@ -182,7 +195,7 @@ std::vector<FoundWindow> FindLeftWindows(const SideWords& left, const SideWords&
                                          std::size_t first, std::size_t last) {
   std::vector<FoundWindow> found;
   // Room for every window costs address space only; growing would copy.
-  found.reserve(last - first);
+  port::ReserveInHugePages(found, last - first);
   ForEachFoundWindow(left.ids, first, last, right.ids, length, *right_windows.set,
                      [&](std::size_t start, std::size_t twin, bool is_first) {
                        found.push_back({static_cast<std::uint32_t>(start),
@@ -281,14 +294,27 @@ SideResult MatchWholeList(const WordIds& ids, const WordIds& other, std::size_t 
   return result;
 }
 
-// The characters of a text that its words first .. last span.
-SourceSpan SpanOfWords(std::string_view text, const SideWords& words, std::uint32_t first,
-                       std::uint32_t last) {
-  return {words.begins[first], WordEnd<LineBreaks::kDeletePairs>(text, words.begins[last])};
+// One past the last letter of the word of `source` that starts at `begin`.
+std::size_t WordEndIn(const WordSource& source, std::size_t begin) {
+  switch (source.line_breaks) {
+    case LineBreaks::kDeleteAll:
+      return WordEnd<LineBreaks::kDeleteAll>(source.text, begin);
+    case LineBreaks::kSeparate:
+      return WordEnd<LineBreaks::kSeparate>(source.text, begin);
+    case LineBreaks::kDeletePairs:
+      break;
+  }
+  return WordEnd<LineBreaks::kDeletePairs>(source.text, begin);
 }
 
-std::vector<Passage> PlacePassages(const std::vector<WordPassage>& passages, std::string_view text,
-                                   const SideWords& words, std::string_view other_text,
+// The characters of a text that its words first .. last span.
+SourceSpan SpanOfWords(const WordSource& text, const SideWords& words, std::uint32_t first,
+                       std::uint32_t last) {
+  return {words.begins[first], WordEndIn(text, words.begins[last])};
+}
+
+std::vector<Passage> PlacePassages(const std::vector<WordPassage>& passages, const WordSource& text,
+                                   const SideWords& words, const WordSource& other_text,
                                    const SideWords& other_words) {
   std::vector<Passage> placed;
   placed.reserve(passages.size());
@@ -303,16 +329,16 @@ Comparison ToComparison(const SideResult& side) {
   return {side.shingles, side.found, ExtendedPercent(side.found, side.shingles)};
 }
 
-Matches MatchTexts(std::string_view left, std::string_view right, const WordFilters& filters,
+Matches MatchTexts(const WordSource& left, const WordSource& right, const WordFilters& filters,
                    std::int32_t shingle_length, MatchThreads threads) {
-  if (left.size() > kNone || right.size() > kNone) {
+  if (left.text.size() > kNone || right.text.size() > kNone) {
     throw std::length_error("A text of 4 GiB or more cannot be matched");
   }
   Matches matches;
   if (shingle_length < 1) {
     // Every shingle is the empty Text: all are found, and no word is shown.
-    const ShingleCount left_count = CountFoundShingles(left, right, filters, shingle_length);
-    const ShingleCount right_count = CountFoundShingles(right, left, filters, shingle_length);
+    const ShingleCount left_count = CountFoundShingles(left, right, filters, shingle_length, false);
+    const ShingleCount right_count = CountFoundShingles(right, left, filters, shingle_length, false);
     matches.left_in_right = {left_count.left_shingles, left_count.found,
                              ExtendedPercent(left_count.found, left_count.left_shingles)};
     matches.right_in_left = {right_count.left_shingles, right_count.found,
@@ -323,7 +349,7 @@ Matches MatchTexts(std::string_view left, std::string_view right, const WordFilt
   }
   const auto length = static_cast<std::size_t>(shingle_length);
   BothSides sides;
-  const bool two_threads = TwoThreads(threads, left.size(), right.size());
+  const bool two_threads = TwoThreads(threads, left.text.size(), right.text.size());
   ReadBothSides(left, right, filters, length, two_threads, sides);
   SideResult left_result, right_result;
   DistinctWindows distinct = MatchWindows(sides, length, two_threads, left_result, right_result);
@@ -387,36 +413,49 @@ SourceSpan ToSource(const SourceMap& map, SourceSpan span, RunAfterOf run_after)
           std::max(SourceOf(map, first, span.begin, true), SourceOf(map, last, span.end - 1, true))};
 }
 
-void ToSource(const SourceMap& own, const SourceMap& other, std::vector<Passage>& passages) {
-  // The passages come in order of position, so their runs are found by
-  // walking on; their counterparts may lie anywhere.
-  RunAfter walked = own.begin();
-  const auto walk_to = [&](std::size_t at) {
-    while (walked != own.end() && walked->text_begin <= at) ++walked;
-    return walked;
-  };
-  const auto search = [&other](std::size_t at) {
-    return std::upper_bound(other.begin(), other.end(), at,
-                            [](std::size_t a, const SourceRun& r) { return a < r.text_begin; });
-  };
-  for (Passage& passage : passages) {
-    passage.span = ToSource(own, passage.span, walk_to);
-    passage.counterpart = ToSource(other, passage.counterpart, search);
-  }
-}
-
+// One side after the HTML step: what the comparison splits, and, when that
+// is the converted text, where its characters came from in the source.
 struct Converted {
   Text text;
   SourceMap map;
+  WordSource words;
+  bool mapped = false;
 };
 
+void ToSource(const Converted& own, const Converted& other, std::vector<Passage>& passages) {
+  // The passages come in order of position, so their runs are found by
+  // walking on; their counterparts may lie anywhere.
+  RunAfter walked = own.map.begin();
+  const auto walk_to = [&](std::size_t at) {
+    while (walked != own.map.end() && walked->text_begin <= at) ++walked;
+    return walked;
+  };
+  const auto search = [&other](std::size_t at) {
+    return std::upper_bound(other.map.begin(), other.map.end(), at,
+                            [](std::size_t a, const SourceRun& r) { return a < r.text_begin; });
+  };
+  for (Passage& passage : passages) {
+    if (own.mapped) passage.span = ToSource(own.map, passage.span, walk_to);
+    if (other.mapped) passage.counterpart = ToSource(other.map, passage.counterpart, search);
+  }
+}
+
 // Runs the HTML step on both sources, left first; on two threads at once,
-// since neither conversion reads the other.
+// since neither conversion reads the other. A source without markup is
+// split as it is, its line breaks separating words as the blanks that the
+// step would make of them: that gives the same words, already in their
+// places in the source.
 void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html, bool at_once,
                  Converted& left_out, Converted& right_out) {
   if (html == nullptr) throw std::runtime_error(kNoHtmlConverter);
   const auto convert = [html](const Text& source, Converted& out) {
+    if (html->IsPlainText(source)) {
+      out.words = {source, LineBreaks::kSeparate};
+      return;
+    }
     out.text = html->HtmlToTextWithSources(source, out.map);
+    out.words = {out.text};
+    out.mapped = true;
   };
   RunBothSides(at_once, [&] { convert(left, left_out); }, [&] { convert(right, right_out); });
 }
@@ -426,15 +465,17 @@ void ConvertBoth(const Text& left, const Text& right, const HtmlConverter* html,
 Matches FindMatches(const Text& left, const Text& right, const CompareOptions& options,
                     const HtmlConverter* html, MatchThreads threads) {
   const WordFilters filters{options.drop_stop_words, options.truncate_words};
-  if (!options.drop_html) return MatchTexts(left, right, filters, options.shingle_length, threads);
+  if (!options.drop_html) {
+    return MatchTexts(WordSource{left}, WordSource{right}, filters, options.shingle_length, threads);
+  }
   Converted left_html, right_html;
   const bool two_threads = TwoThreads(threads, left.size(), right.size());
   ConvertBoth(left, right, html, two_threads, left_html, right_html);
   Matches matches =
-      MatchTexts(left_html.text, right_html.text, filters, options.shingle_length, threads);
+      MatchTexts(left_html.words, right_html.words, filters, options.shingle_length, threads);
   RunBothSides(
-      two_threads, [&] { ToSource(left_html.map, right_html.map, matches.left_passages); },
-      [&] { ToSource(right_html.map, left_html.map, matches.right_passages); });
+      two_threads, [&] { ToSource(left_html, right_html, matches.left_passages); },
+      [&] { ToSource(right_html, left_html, matches.right_passages); });
   return matches;
 }
 

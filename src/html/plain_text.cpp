@@ -4,6 +4,8 @@
 #include <array>
 #include <type_traits>
 
+#include "port/port.h"
+
 namespace html {
 namespace {
 
@@ -51,7 +53,7 @@ struct NoMap {};
 template <typename Map>
 std::string CollapseSpaces(std::string_view source, Map& map) {
   std::string text;
-  text.reserve(source.size());
+  port::ReserveInHugePages(text, source.size());
   const auto is_space = [&source](std::size_t i) { return KindOf(source[i]) == ByteKind::kSpace; };
   for (std::size_t i = 0; i < source.size();) {
     std::size_t begin = i;
