@@ -43,6 +43,8 @@ TEST(MatchesInHtmlTest, PassagesPointIntoTheHtmlSource) {
        "[мы шли] в лес, а потом домой"},
       {"a source without markup takes the plain road", "  Мы\r\nшли  в лес\r\n",
        "  [Мы\r\nшли  в] лес\r\n", "[мы шли] в лес, а потом домой"},
+      {"a no-break space in a source without markup", "мы\u00A0шли в\tлес",
+       "[мы\u00A0шли в]\tлес", "[мы шли] в лес, а потом домой"},
   };
   const html::GumboHtmlConverter converter;
   const CompareOptions options{false, false, /*drop_html=*/true, 2};
