@@ -1017,28 +1017,19 @@ class NestingGuard {
   // parse does not see: the parser of the whole source closes everything
   // above the last block (those kept get end tags of their own), and takes
   // the element and what it holds below the blocks off its stack but for
-  // the formatting elements. Where no kept block or foreign element stands
-  // above the element, the kept ones taken off get end tags too, or the
-  // blocks would stay in them (in a hidden one, say); elsewhere they stay
-  // open in the guarded parse, and so in the estimate.
+  // the formatting elements. Nothing else kept stands there (see
+  // ReachedByRemovedFormatting) but svg and math, which stay open in the
+  // guarded parse, and so in the estimate.
   void RepairRemovedFormatting(std::size_t open) {
     PopTo(std::max(open, Top(special_)) + 1);
-    const bool closable =
-        Top(kept_special_) < open &&
-        std::none_of(entries_.begin() + open, entries_.end(),
-                     [](const Entry& e) { return e.foreign && !e.removed; });
     std::vector<Entry> staying;
-    std::vector<Entry> closing;
     for (std::size_t i = open; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
       if (entry.detached) continue;
-      if (IsSpecial(entry) || (!entry.foreign && In<kFormatting>(entry.name))) {
+      if (IsSpecial(entry) || !entry.removed || (!entry.foreign && In<kFormatting>(entry.name))) {
         staying.push_back(entry);
-      } else if (!entry.removed) {
-        (closable ? closing : staying).push_back(entry);
       }
     }
-    std::for_each(closing.rbegin(), closing.rend(), [this](const Entry& e) { WriteEndTag(e); });
     silent_ = true;
     PopTo(open);
     silent_ = false;
@@ -1119,7 +1110,7 @@ class NestingGuard {
                           !closed_kept && !furthest_block && !bounds_formatting &&
                           !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
-                         (!foreign && HidesAboveRemovedFormatting(tag)) ||
+                         ReachedByRemovedFormatting(entry) ||
                          (foreign && name == GUMBO_TAG_SELECT);
     // An svg or math select always goes: gumbo takes it for an HTML select
     // when it resets its mode after a table or a cell, and the next table tag
@@ -1130,28 +1121,15 @@ class NestingGuard {
     Open(entry);
   }
 
-  // The repair of a removed formatting element moves the blocks above it
-  // out of the elements between, which the guarded parse cannot do: a block
-  // would stay in an element that hides its content. Such an element, opened
-  // where that repair can reach, goes, so that its content shows.
-  bool HidesAboveRemovedFormatting(const Tag& tag) const {
-    return Top(removed_formatting_) > std::max(Top(special_), Top(scope_)) &&
-           HidesContent(tag);
-  }
-
-  // A non-special HTML element that shows none (or only some) of its
-  // content.
-  static bool HidesContent(const Tag& tag) {
-    switch (tag.name) {
-      case GUMBO_TAG_DATALIST: case GUMBO_TAG_RP: case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO:
-      case GUMBO_TAG_CANVAS: case GUMBO_TAG_METER: case GUMBO_TAG_PROGRESS:
-      case GUMBO_TAG_OPTGROUP:  // shows only its options
-        return true;
-      default:
-        return tag.read[ReadAttributeIndex("hidden")].has_value() ||
-               (EqualIgnoringAsciiCase(tag.written_name, "dialog") &&
-                !tag.read[ReadAttributeIndex("open")]);
-    }
+  // The repair of a removed formatting element (by a second <a> or its end
+  // tag) takes the elements above it off the parser's stack, but for the
+  // blocks and formatting elements, which it moves; the guarded parse, which
+  // does not see that element, cannot. So any other HTML element opened where
+  // the repair can reach goes, whatever the depth: then neither parse has it
+  // on its stack, and its content shows in the enclosing element.
+  bool ReachedByRemovedFormatting(const Entry& entry) const {
+    return !entry.foreign && Top(removed_formatting_) > Top(scope_) && !IsSpecial(entry) &&
+           !In<kFormatting>(entry.name) && !ShownOnlyIfKept(entry.name);
   }
 
   // Takes the element at `position`, the topmost of its name, off the

@@ -176,6 +176,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // After a li the parser ignores a frameset; with the li gone, the
       // frameset would replace the body.
       "<l><t><l><li><frameset><",
+      // Repairing the reopened a that went, the parser takes the second t
+      // off its stack, so </e> closes no t with the math in it.
+      std::string("<Pre><s><t><a></t><t><pre><a></pre><math></e>\0", 46),
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
