@@ -1110,7 +1110,7 @@ class NestingGuard {
                           !closed_kept && !furthest_block && !bounds_formatting &&
                           !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
-                         ReachedByRemovedFormatting(entry) ||
+                         ReachedByRemovedFormatting(entry) || SummaryOutOfPlace(name) ||
                          (foreign && name == GUMBO_TAG_SELECT);
     // An svg or math select always goes: gumbo takes it for an HTML select
     // when it resets its mode after a table or a cell, and the next table tag
@@ -1228,6 +1228,14 @@ class NestingGuard {
       return parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP;
     }
     return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
+  }
+
+  // A summary that the whole source puts in an element that went, right in a
+  // details, would stand right in the details in the guarded parse, and
+  // might show as its first summary in place of a later one: it goes too,
+  // its text then hidden in both parses as long as the details is closed.
+  bool SummaryOutOfPlace(GumboTag name) const {
+    return name == GUMBO_TAG_SUMMARY && ShownOnlyIfKept(name) && entries_.back().removed;
   }
 
   // Where the content of an svg or math element is read as HTML.

@@ -179,6 +179,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Repairing the reopened a that went, the parser takes the second t
       // off its stack, so </e> closes no t with the math in it.
       std::string("<Pre><s><t><a></t><t><pre><a></pre><math></e>\0", 46),
+      // The first summary stands in the is, so the details shows the second.
+      "<h><h><details><is><summary></summary></d><summary>x",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
