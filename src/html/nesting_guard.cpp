@@ -1092,6 +1092,13 @@ class NestingGuard {
     // one stays too (one level past the limit at most): the formatting
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    // Likewise the first block above a kept inline element, while a kept
+    // formatting element is in scope: the repair of that element, block
+    // after block, moves the block out of the inline one (which may hide its
+    // content, or stand in a closed details outside its summary), and the
+    // blocks that go past the limit with it.
+    const bool leaves_inline = IsSpecial(entry) && Top(kept_inline_) > Top(kept_special_) &&
+                               Top(kept_formatting_) > Top(kept_scope_);
     // So does the first scope boundary above a kept formatting element (a
     // table, a cell, an object): past it the element is out of scope, so
     // its end tag, or a new <a>, does not repair it as it would without.
@@ -1107,7 +1114,8 @@ class NestingGuard {
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !closed_kept && !furthest_block && !bounds_formatting &&
+                          !closed_kept && !furthest_block && !leaves_inline &&
+                          !bounds_formatting &&
                           !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
                          ReachedByRemovedFormatting(entry) || SummaryOutOfPlace(name) ||
@@ -1166,6 +1174,7 @@ class NestingGuard {
         kept_formatting_.push_back(position);
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (!foreign && !formatting && !IsSpecial(entry)) kept_inline_.push_back(position);
       if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     } else if (formatting) {
@@ -1322,7 +1331,7 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
-                          &removed_formatting_, &kept_special_, &kept_scope_,
+                          &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
                           &foreign_mode_setting_,
                           &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
@@ -1426,6 +1435,7 @@ class NestingGuard {
   Positions kept_formatting_;
   Positions removed_formatting_;
   Positions kept_special_;
+  Positions kept_inline_;
   Positions kept_scope_;
   Positions foreign_mode_setting_;
   Positions kept_mode_setting_;

@@ -181,6 +181,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<Pre><s><t><a></t><t><pre><a></pre><math></e>\0", 46),
       // The first summary stands in the is, so the details shows the second.
       "<h><h><details><is><summary></summary></d><summary>x",
+      // Repairing the a block by block, the second <a> moves the p out of
+      // the hidden v, and the second summary out of the summ, so that it
+      // is the details' first.
+      "<a><listing><v hidden><p>p<a>",
+      "<a><details><summary></summary><summ><summary>d<a>",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
