@@ -1045,6 +1045,7 @@ class NestingGuard {
   // source reads them by that table's rules, so they go with it: the guarded
   // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
+    if (foreign_mode_ != 0) return;  // the guard cannot tell what the tag does
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
@@ -1165,6 +1166,7 @@ class NestingGuard {
     } else {
       ByName(name).push_back(position);
       html_.push_back(position);
+      if (In<kModeSetting>(name)) mode_setting_.push_back(position);
     }
     if (!entry.removed) {
       kept_.push_back(position);
@@ -1332,10 +1334,20 @@ class NestingGuard {
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
                           &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
-                          &foreign_mode_setting_,
+                          &foreign_mode_setting_, &mode_setting_,
                           &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
+    if (position == foreign_mode_) foreign_mode_ = 0;
+    if (!silent_ && !entry.foreign && ResetsMode(entry.name) &&
+        Top(foreign_mode_setting_) > Top(mode_setting_)) {
+      foreign_mode_ = Top(foreign_mode_setting_);
+    }
+  }
+
+  // Elements after which the parser looks for its mode among those left open.
+  static bool ResetsMode(GumboTag name) {
+    return name == GUMBO_TAG_TABLE || name == GUMBO_TAG_SELECT || name == GUMBO_TAG_TEMPLATE;
   }
 
   // Closes a kept element with an end tag of its own, written before the
@@ -1438,6 +1450,12 @@ class NestingGuard {
   Positions kept_inline_;
   Positions kept_scope_;
   Positions foreign_mode_setting_;
+  Positions mode_setting_;  // HTML ones
+  // The svg or math element that gumbo took its mode from, as one of the
+  // HTML element of its name, when a table, select or template ended; 0 when
+  // none. The guard does not follow that mode: while the element is open, it
+  // keeps every end tag.
+  std::size_t foreign_mode_ = 0;
   Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.

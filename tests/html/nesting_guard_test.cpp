@@ -226,6 +226,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // gumbo takes main for an ordinary element, so </t> closes the t
       // through it.
       "<t><svg><title><main></t>x",
+      // When the inner table ends, gumbo takes the svg tr for a row and
+      // ignores the next table, so </g> closes the e.
+      "<e><svg><tr><title><table><table></g>y",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
