@@ -1045,7 +1045,9 @@ class NestingGuard {
   // source reads them by that table's rules, so they go with it: the guarded
   // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
-    if (foreign_mode_ != 0) return;  // the guard cannot tell what the tag does
+    // The guard cannot tell what the tag closes then, as long as anything of
+    // its name is open.
+    if (foreign_mode_ != 0 && Top(ByName(tag.name)) != 0) return;
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
@@ -1454,7 +1456,7 @@ class NestingGuard {
   // The svg or math element that gumbo took its mode from, as one of the
   // HTML element of its name, when a table, select or template ended; 0 when
   // none. The guard does not follow that mode: while the element is open, it
-  // keeps every end tag.
+  // keeps the end tags that may close something.
   std::size_t foreign_mode_ = 0;
   Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
