@@ -330,6 +330,7 @@ class NestingGuard {
     tag.garbled = tag.begin == empty_end_tag_end_;
     current_tag_ = tag.begin;
     kept_popped_ = 0;
+    ended_by_tag_.clear();
   }
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
@@ -616,7 +617,7 @@ class NestingGuard {
         if (!tag.self_closing) Push(tag, name, true);
         return tag.finish;
       }
-      while (InForeignContent()) Pop();
+      EndForeignContent();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
     if (EndsFramesetOk(tag)) frameset_ok_ = false;
@@ -653,6 +654,31 @@ class NestingGuard {
     }
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     return tag.finish;
+  }
+
+  // An HTML start tag in svg or math ends the elements up to the nearest HTML
+  // one or island; the parser closes them, and the guard notes the kept ones
+  // in case the tag goes (see EndWhatRemovedTagEnded).
+  void EndForeignContent() {
+    const Closing closing = closing_;
+    closing_ = Closing::kByTheParser;
+    while (InForeignContent()) {
+      if (!entries_.back().removed) ended_by_tag_.push_back(entries_.back());
+      Pop();
+    }
+    closing_ = closing;
+  }
+
+  // Kept elements that a removed start tag ended get end tags of their own,
+  // which close them as the tag would; but not when one is named after "</>",
+  // which no end tag closes (the tag then stays a few levels past the limit,
+  // as one that closed kept elements).
+  void EndWhatRemovedTagEnded() {
+    if (std::any_of(ended_by_tag_.begin(), ended_by_tag_.end(),
+                    [](const Entry& e) { return e.garbled; })) {
+      return;
+    }
+    for (const Entry& entry : ended_by_tag_) WriteEndTag(entry);
   }
 
   // Start tags after which the parser ignores a frameset in the body (as it
@@ -1127,7 +1153,10 @@ class NestingGuard {
     // when it resets its mode after a table or a cell, and the next table tag
     // then pops its whole stack looking for that select, which aborts. svg
     // and math have no select, so its content simply moves up a level.
-    if (removed) RemoveStartTag(tag, formatting);
+    if (removed) {
+      EndWhatRemovedTagEnded();
+      RemoveStartTag(tag, formatting);
+    }
     entry.removed = removed;
     Open(entry);
   }
@@ -1466,6 +1495,7 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t empty_end_tag_end_ = kNone;  // just past the last "</>"
   std::size_t kept_popped_ = 0;  // kept elements it closed
+  std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
   std::vector<Entry> remembered_;  // to be reopened, oldest first

@@ -186,6 +186,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // is the details' first.
       "<a><listing><v hidden><p>p<a>",
       "<a><details><summary></summary><summ><summary>d<a>",
+      // The u ends the svg, so the xmp is HTML; with the u gone past the
+      // limit, the svg needs an end tag of its own.
+      "<b><b><table><td><svg><u><xmp><l",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
