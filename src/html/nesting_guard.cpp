@@ -920,6 +920,9 @@ class NestingGuard {
   // special element stands in between.
   void EndGeneric(const Tag& tag) {
     const std::size_t open = Top(ByName(tag.name));
+    // A formatting element out of scope (past an svg title, the one scope
+    // boundary that is not special) stays as it is.
+    if (In<kFormatting>(tag.name) && open != 0 && open < Top(scope_)) return;
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {

@@ -232,6 +232,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // When the inner table ends, gumbo takes the svg tr for a row and
       // ignores the next table, so </g> closes the e.
       "<e><svg><tr><title><table><table></g>y",
+      // Past the svg title the a is out of scope: </A> leaves it and the t
+      // open, and </t> closes them.
+      "<a><t><svg><title></A></t>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
