@@ -507,6 +507,10 @@ class NestingGuard {
                                               span.begin);
       }
       if (tag.self_closing) trimmed += " /";
+    } else {
+      // gumbo matches an end tag in svg or math by all it holds, so one
+      // that had attributes must still differ from the bare name.
+      trimmed += ' ';
     }
     trimmed += '>';
     Rewrite(tag.begin, tag.finish, trimmed);

@@ -254,14 +254,16 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
   constexpr Case kCases[] = {
       {"<div class=a id='b' hidden=\"no\">t</div>", "<div hidden>t</div>"},
       {"<INPUT Name=q TYPE=\"Hidden\" type=text/>", "<INPUT TYPE=\"Hidden\">"},
-      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a>"},
+      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a >"},
       {"<details class=c open=''><dialog id=d open>", "<details open><dialog open>"},
       {"<math><annotation-xml id=1 encoding='text/html'>", "<math><annotation-xml encoding='text/html'>"},
       {"<svg><font color=red face=f size=1 x='2'/>t", "<svg><font color face size />t"},
       {"<isindex prompt='Найти: ' action=x>", "<isindex prompt='Найти: '>"},
       {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
       {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
-       "<script type=a>x</script><title>t</title>"},
+       "<script type=a>x</script ><title>t</title >"},
+      // In svg, </t x> closes the HTML t, and so must what it becomes.
+      {"<t><svg><t></t x>", "<t><svg><t></t >"},
       // gumbo puts a repeated name without a value before the next name.
       {"<f a a hidden>x", "<f>x"},
       {"<f a A=1 hidden>x", "<f hidden>x"},
