@@ -330,6 +330,7 @@ class NestingGuard {
     tag.garbled = tag.begin == empty_end_tag_end_;
     current_tag_ = tag.begin;
     kept_popped_ = 0;
+    detached_kept_ = false;
     ended_by_tag_.clear();
   }
 
@@ -1187,7 +1188,7 @@ class NestingGuard {
     ByName(entry.name).pop_back();
     if (!entry.removed) {
       Uncount(entry.name);
-      ++kept_popped_;  // only the new a's start tag takes a kept one off
+      detached_kept_ = true;
     }
   }
 
@@ -1257,7 +1258,13 @@ class NestingGuard {
   // An <a> or <nobr> while one is remembered first runs the parser's
   // formatting repair for the old one, which may move a block out of a hidden
   // element; its end tag runs the same repair without opening a new element.
+  // Only an <a> takes an old one out of scope off the stack: it stays, and
+  // its end tag closes the new a at once.
   void RemoveStartTag(const Tag& tag, bool formatting) {
+    if (detached_kept_) {
+      const std::string name(tag.written_name);
+      return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
+    }
     if (!formatting || (tag.name != GUMBO_TAG_A && tag.name != GUMBO_TAG_NOBR) ||
         formatting_[tag.name] == 0) {
       return Remove(tag);
@@ -1502,6 +1509,7 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t empty_end_tag_end_ = kNone;  // just past the last "</>"
   std::size_t kept_popped_ = 0;  // kept elements it closed
+  bool detached_kept_ = false;   // it took a kept a off the stack
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;

@@ -189,6 +189,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The u ends the svg, so the xmp is HTML; with the u gone past the
       // limit, the svg needs an end tag of its own.
       "<b><b><table><td><svg><u><xmp><l",
+      // Past the limit too, the second <a> must take the hidden a, out of
+      // scope past the svg title, off the stack.
+      "<v><a hidden><t><svg><t><svg><title><a></pn>y",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
