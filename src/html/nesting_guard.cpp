@@ -1150,8 +1150,13 @@ class NestingGuard {
     const bool closed_kept = kept_popped_ > 0 &&
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
+    // An element right in a kept details stays a few levels past the limit
+    // too: gone, it would leave the summaries in it right in the details,
+    // where the first shows.
+    const bool in_details = InKeptDetails() && !foreign &&
+                            kept_.size() < limits_.max_depth + limits_.max_formatting;
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !closed_kept && !furthest_block && !leaves_inline &&
+                          !in_details &&                          !closed_kept && !furthest_block && !leaves_inline &&
                           !bounds_formatting &&
                           !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
@@ -1284,6 +1289,13 @@ class NestingGuard {
       return parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP;
     }
     return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
+  }
+
+  // Whether the next element opens right in a kept details.
+  bool InKeptDetails() const {
+    if (kept_.empty() || kept_.back() != entries_.size()) return false;
+    const Entry& parent = entries_.back();
+    return !parent.foreign && parent.name == GUMBO_TAG_DETAILS;
   }
 
   // A summary that the whole source puts in an element that went, right in a

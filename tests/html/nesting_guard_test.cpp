@@ -192,6 +192,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Past the limit too, the second <a> must take the hidden a, out of
       // scope past the svg title, off the stack.
       "<v><a hidden><t><svg><t><svg><title><a></pn>y",
+      // The second <a> moves the summary out of the d into the details.
+      "<a><t><details><d><summary>s<a>n",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
