@@ -710,6 +710,7 @@ class NestingGuard {
   bool CloseImplied(GumboTag name) {
     if (In<kTableParts>(name)) return CloseForTablePart(name);
     if (name == GUMBO_TAG_TABLE && InTableMode()) PopTo(Top(ByName(GUMBO_TAG_TABLE)));
+    if (name == GUMBO_TAG_TABLE && InTableModeWithoutTable()) return false;
     if (name == GUMBO_TAG_LI) {
       CloseListItem(Top(ByName(GUMBO_TAG_LI)));
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
@@ -795,6 +796,22 @@ class NestingGuard {
                   Top(ByName(GUMBO_TAG_CAPTION)), Top(ByName(GUMBO_TAG_TEMPLATE)),
                   Top(ByName(GUMBO_TAG_SELECT))});
     return table_context > other_context;
+  }
+
+  // Whether gumbo took a table's mode (or a row's, or a table body's) from
+  // an svg or math element while no table is open, so that it ignores a
+  // table start tag.
+  bool InTableModeWithoutTable() {
+    if (foreign_mode_ == 0 || Top(ByName(GUMBO_TAG_TABLE)) > Top(ByName(GUMBO_TAG_TEMPLATE))) {
+      return false;
+    }
+    switch (entries_[foreign_mode_ - 1].name) {
+      case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
+      case GUMBO_TAG_TR:
+        return true;
+      default:
+        return false;
+    }
   }
 
   void CloseListItem(std::size_t item) {

@@ -194,6 +194,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<v><a hidden><t><svg><t><svg><title><a></pn>y",
       // The second <a> moves the summary out of the d into the details.
       "<a><t><details><d><summary>s<a>n",
+      // Once the inner table ends, gumbo reads the next by the svg tr's
+      // rules and ignores it, so </g> closes the t that went.
+      "<ul><i><b><t><svg><tr><title><table><table></g>y",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
