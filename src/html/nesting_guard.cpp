@@ -1168,16 +1168,17 @@ class NestingGuard {
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
     // An element right in a kept details stays a few levels past the limit
-    // too: gone, it would leave the summaries in it right in the details,
-    // where the first shows.
+    // too, and where the repair of a removed formatting element reaches:
+    // gone, it would leave the summaries in it right in the details, where
+    // the first shows.
     const bool in_details = InKeptDetails() && !foreign &&
                             kept_.size() < limits_.max_depth + limits_.max_formatting;
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !in_details &&                          !closed_kept && !furthest_block && !leaves_inline &&
-                          !bounds_formatting &&
-                          !SetsModeOverForeign(name, foreign) &&
+                          !in_details && !closed_kept && !furthest_block && !leaves_inline &&
+                          !bounds_formatting && !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
-                         ReachedByRemovedFormatting(entry) || SummaryOutOfPlace(name) ||
+                         (ReachedByRemovedFormatting(entry) && !in_details) ||
+                         SummaryOutOfPlace(name) ||
                          (foreign && name == GUMBO_TAG_SELECT);
     // An svg or math select always goes: gumbo takes it for an HTML select
     // when it resets its mode after a table or a cell, and the next table tag

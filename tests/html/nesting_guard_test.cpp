@@ -197,6 +197,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Once the inner table ends, gumbo reads the next by the svg tr's
       // rules and ignores it, so </g> closes the t that went.
       "<ul><i><b><t><svg><tr><title><table><table></g>y",
+      // The r stays, though above the s that went: the second <a> moves the
+      // summary out of it into the details.
+      "<a><<h><i><s>>><details><r><summary><a><",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
