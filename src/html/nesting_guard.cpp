@@ -983,8 +983,33 @@ class NestingGuard {
 
   void ReopenRemembered() {
     const auto first = remembered_.begin() + SinceMarker();
-    std::for_each(first, remembered_.end(), [this](const Entry& entry) { Reopen(entry); });
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) {
+      if (entry.removed && InKeptDetails() &&
+          kept_.size() < limits_.max_depth + limits_.max_formatting) {
+        return ReopenWritten(entry);
+      }
+      Reopen(entry);
+    });
     remembered_.erase(first, remembered_.end());
+  }
+
+  // A removed formatting element that the parser reopens right in a kept
+  // details gets a start tag there (a few levels past the limit at most):
+  // the summaries after it then stand in it, or move out of it by its repair,
+  // alike in both parses.
+  void ReopenWritten(Entry entry) {
+    const std::size_t at = std::max(kept_from_, text_before_ ? text_from_ : current_tag_);
+    KeepUpTo(at);
+    kept_from_ = at;
+    changed_ = true;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
+      out_ += kSeparator;
+    }
+    out_ += '<';
+    out_ += entry.written_name;
+    out_ += '>';
+    entry.removed = false;
+    Open(entry);
   }
 
   void OpenMarker() { marker_starts_.push_back(remembered_.size()); }

@@ -200,6 +200,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The r stays, though above the s that went: the second <a> moves the
       // summary out of it into the details.
       "<a><<h><i><s>>><details><r><summary><a><",
+      // The a that went is reopened right in the details; the second <a>
+      // then moves the summary out of its copy into the details.
+      "<details><pre><e><a></pre>><summary><a><",
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
