@@ -802,10 +802,10 @@ class NestingGuard {
   // an svg or math element while no table is open, so that it ignores a
   // table start tag.
   bool InTableModeWithoutTable() {
-    if (foreign_mode_ == 0 || Top(ByName(GUMBO_TAG_TABLE)) > Top(ByName(GUMBO_TAG_TEMPLATE))) {
+    if (!foreign_mode_ || Top(ByName(GUMBO_TAG_TABLE)) > Top(ByName(GUMBO_TAG_TEMPLATE))) {
       return false;
     }
-    switch (entries_[foreign_mode_ - 1].name) {
+    switch (*foreign_mode_) {
       case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
       case GUMBO_TAG_TR:
         return true;
@@ -1094,8 +1094,8 @@ class NestingGuard {
   // above the last block (those kept get end tags of their own), and takes
   // the element and what it holds below the blocks off its stack but for
   // the formatting elements. Nothing else kept stands there (see
-  // ReachedByRemovedFormatting) but svg and math, which stay open in the
-  // guarded parse, and so in the estimate.
+  // ReachedByRemovedFormatting) but svg and math and what stands right in a
+  // details, which stay open in the guarded parse, and so in the estimate.
   void RepairRemovedFormatting(std::size_t open) {
     PopTo(std::max(open, Top(special_)) + 1);
     std::vector<Entry> staying;
@@ -1123,7 +1123,7 @@ class NestingGuard {
   void RemoveIgnored(const Tag& tag) {
     // The guard cannot tell what the tag closes then, as long as anything of
     // its name is open.
-    if (foreign_mode_ != 0 && Top(ByName(tag.name)) != 0) return;
+    if (foreign_mode_ && Top(ByName(tag.name)) != 0) return;
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
@@ -1213,6 +1213,7 @@ class NestingGuard {
       EndWhatRemovedTagEnded();
       RemoveStartTag(tag, formatting);
     }
+    if (!foreign && ResetsMode(name)) foreign_mode_.reset();
     entry.removed = removed;
     Open(entry);
   }
@@ -1438,10 +1439,11 @@ class NestingGuard {
                           &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
-    if (position == foreign_mode_) foreign_mode_ = 0;
-    if (!silent_ && !entry.foreign && ResetsMode(entry.name) &&
-        Top(foreign_mode_setting_) > Top(mode_setting_)) {
-      foreign_mode_ = Top(foreign_mode_setting_);
+    if (!silent_ && !entry.foreign && ResetsMode(entry.name)) {
+      foreign_mode_.reset();
+      if (Top(foreign_mode_setting_) > Top(mode_setting_)) {
+        foreign_mode_ = entries_[Top(foreign_mode_setting_) - 1].name;
+      }
     }
   }
 
@@ -1551,11 +1553,12 @@ class NestingGuard {
   Positions kept_scope_;
   Positions foreign_mode_setting_;
   Positions mode_setting_;  // HTML ones
-  // The svg or math element that gumbo took its mode from, as one of the
-  // HTML element of its name, when a table, select or template ended; 0 when
-  // none. The guard does not follow that mode: while the element is open, it
-  // keeps the end tags that may close something.
-  std::size_t foreign_mode_ = 0;
+  // The name of the svg or math element that gumbo took its mode from, as
+  // if it were the HTML element of that name, when a table, select or
+  // template ended. The guard does not follow that mode: until the next
+  // table, select or template, it keeps the end tags that may close
+  // something.
+  std::optional<GumboTag> foreign_mode_;
   Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.

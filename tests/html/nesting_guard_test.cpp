@@ -246,6 +246,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // When the inner table ends, gumbo takes the svg tr for a row and
       // ignores the next table, so </g> closes the e.
       "<e><svg><tr><title><table><table></g>y",
+      // That mode outlives the svg, which the first </g> closes with the k:
+      // the last table is ignored too, and the second </g> closes the j.
+      "<j><k><svg><tr><title><table><table></g>y<table></g>z",
       // Past the svg title the a is out of scope: </A> leaves it and the t
       // open, and </t> closes them.
       "<a><t><svg><title></A></t>x",
