@@ -614,10 +614,17 @@ class NestingGuard {
     return top.foreign && !top.integration;
   }
 
+  // mglyph and malignmark stay MathML in the math elements that hold text.
+  bool IsGlyphInMathText(GumboTag name) const {
+    if (kept_.empty() || (name != GUMBO_TAG_MGLYPH && name != GUMBO_TAG_MALIGNMARK)) return false;
+    const Entry& top = entries_[kept_.back() - 1];
+    return top.space == GUMBO_NAMESPACE_MATHML && In<kMathTextIntegrationPoint>(top.name);
+  }
+
   std::size_t StartTag(const Tag& tag) {
     const GumboTag name = tag.name;
     bool foreign = false;
-    if (InForeignContent()) {
+    if (InForeignContent() || IsGlyphInMathText(name)) {
       if (!In<kBreakout>(name) && !(name == GUMBO_TAG_FONT && tag.font_breakout)) {
         if (!tag.self_closing) Push(tag, name, true);
         return tag.finish;
@@ -1163,7 +1170,8 @@ class NestingGuard {
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
     // formatting repair closed the outer one without the guard seeing it.
-    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration;
+    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
+                               IsGlyphInMathText(name);
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     entry.garbled = tag.garbled;
     // A tag that closed kept elements adds no depth, and the parser must see

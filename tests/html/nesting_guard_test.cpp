@@ -203,6 +203,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The a that went is reopened right in the details; the second <a>
       // then moves the summary out of its copy into the details.
       "<details><pre><e><a></pre>><summary><a><",
+      // A malignmark in an mn is MathML, where a NUL shows as U+FFFD.
+      std::string("<a><math><mn><malignmark>\0", 26),
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
