@@ -151,6 +151,11 @@ const std::vector<Adversary>& Adversaries() {
        [] { return Repeat("<div>", 600) + Repeat("<x><b><i><u><s></x>t", kMegabyte); }},
       {"table_foster_parenting", [] { return "<table>" + Repeat("x<b>", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
+      {"ignored_end_tags_in_mode_from_svg",
+       [] {
+         return "<svg><tr><title><table></table><x><div>" + Repeat("<span>", 3'600) +
+                Repeat("</x>", kMegabyte);
+       }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
       {"paragraph_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</p>", kMegabyte); }},

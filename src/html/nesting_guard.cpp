@@ -330,6 +330,8 @@ class NestingGuard {
     tag.garbled = tag.begin == empty_end_tag_end_;
     current_tag_ = tag.begin;
     kept_popped_ = 0;
+    detached_kept_ = false;
+    ended_by_tag_.clear();
   }
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
@@ -506,6 +508,10 @@ class NestingGuard {
                                               span.begin);
       }
       if (tag.self_closing) trimmed += " /";
+    } else {
+      // gumbo matches an end tag in svg or math by all it holds, so one
+      // that had attributes must still differ from the bare name.
+      trimmed += ' ';
     }
     trimmed += '>';
     Rewrite(tag.begin, tag.finish, trimmed);
@@ -608,15 +614,22 @@ class NestingGuard {
     return top.foreign && !top.integration;
   }
 
+  // mglyph and malignmark stay MathML in the math elements that hold text.
+  bool IsGlyphInMathText(GumboTag name) const {
+    if (kept_.empty() || (name != GUMBO_TAG_MGLYPH && name != GUMBO_TAG_MALIGNMARK)) return false;
+    const Entry& top = entries_[kept_.back() - 1];
+    return top.space == GUMBO_NAMESPACE_MATHML && In<kMathTextIntegrationPoint>(top.name);
+  }
+
   std::size_t StartTag(const Tag& tag) {
     const GumboTag name = tag.name;
     bool foreign = false;
-    if (InForeignContent()) {
+    if (InForeignContent() || IsGlyphInMathText(name)) {
       if (!In<kBreakout>(name) && !(name == GUMBO_TAG_FONT && tag.font_breakout)) {
         if (!tag.self_closing) Push(tag, name, true);
         return tag.finish;
       }
-      while (InForeignContent()) Pop();
+      EndForeignContent();
     }
     if (!AllowedInSelect(tag)) return tag.finish;
     if (EndsFramesetOk(tag)) frameset_ok_ = false;
@@ -655,6 +668,31 @@ class NestingGuard {
     return tag.finish;
   }
 
+  // An HTML start tag in svg or math ends the elements up to the nearest HTML
+  // one or island; the parser closes them, and the guard notes the kept ones
+  // in case the tag goes (see EndWhatRemovedTagEnded).
+  void EndForeignContent() {
+    const Closing closing = closing_;
+    closing_ = Closing::kByTheParser;
+    while (InForeignContent()) {
+      if (!entries_.back().removed) ended_by_tag_.push_back(entries_.back());
+      Pop();
+    }
+    closing_ = closing;
+  }
+
+  // Kept elements that a removed start tag ended get end tags of their own,
+  // which close them as the tag would; but not when one is named after "</>",
+  // which no end tag closes (the tag then stays a few levels past the limit,
+  // as one that closed kept elements).
+  void EndWhatRemovedTagEnded() {
+    if (std::any_of(ended_by_tag_.begin(), ended_by_tag_.end(),
+                    [](const Entry& e) { return e.garbled; })) {
+      return;
+    }
+    for (const Entry& entry : ended_by_tag_) WriteEndTag(entry);
+  }
+
   // Start tags after which the parser ignores a frameset in the body (as it
   // does after text): those of elements that only a body holds.
   bool EndsFramesetOk(const Tag& tag) const {
@@ -679,6 +717,7 @@ class NestingGuard {
   bool CloseImplied(GumboTag name) {
     if (In<kTableParts>(name)) return CloseForTablePart(name);
     if (name == GUMBO_TAG_TABLE && InTableMode()) PopTo(Top(ByName(GUMBO_TAG_TABLE)));
+    if (name == GUMBO_TAG_TABLE && InTableModeWithoutTable()) return false;
     if (name == GUMBO_TAG_LI) {
       CloseListItem(Top(ByName(GUMBO_TAG_LI)));
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
@@ -764,6 +803,22 @@ class NestingGuard {
                   Top(ByName(GUMBO_TAG_CAPTION)), Top(ByName(GUMBO_TAG_TEMPLATE)),
                   Top(ByName(GUMBO_TAG_SELECT))});
     return table_context > other_context;
+  }
+
+  // Whether gumbo took a table's mode (or a row's, or a table body's) from
+  // an svg or math element while no table is open, so that it ignores a
+  // table start tag.
+  bool InTableModeWithoutTable() {
+    if (!foreign_mode_ || Top(ByName(GUMBO_TAG_TABLE)) > Top(ByName(GUMBO_TAG_TEMPLATE))) {
+      return false;
+    }
+    switch (*foreign_mode_) {
+      case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
+      case GUMBO_TAG_TR:
+        return true;
+      default:
+        return false;
+    }
   }
 
   void CloseListItem(std::size_t item) {
@@ -894,6 +949,9 @@ class NestingGuard {
   // special element stands in between.
   void EndGeneric(const Tag& tag) {
     const std::size_t open = Top(ByName(tag.name));
+    // A formatting element out of scope (past an svg title, the one scope
+    // boundary that is not special) stays as it is.
+    if (In<kFormatting>(tag.name) && open != 0 && open < Top(scope_)) return;
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
@@ -932,8 +990,33 @@ class NestingGuard {
 
   void ReopenRemembered() {
     const auto first = remembered_.begin() + SinceMarker();
-    std::for_each(first, remembered_.end(), [this](const Entry& entry) { Reopen(entry); });
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) {
+      if (entry.removed && InKeptDetails() &&
+          kept_.size() < limits_.max_depth + limits_.max_formatting) {
+        return ReopenWritten(entry);
+      }
+      Reopen(entry);
+    });
     remembered_.erase(first, remembered_.end());
+  }
+
+  // A removed formatting element that the parser reopens right in a kept
+  // details gets a start tag there (a few levels past the limit at most):
+  // the summaries after it then stand in it, or move out of it by its repair,
+  // alike in both parses.
+  void ReopenWritten(Entry entry) {
+    const std::size_t at = std::max(kept_from_, text_before_ ? text_from_ : current_tag_);
+    KeepUpTo(at);
+    kept_from_ = at;
+    changed_ = true;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
+      out_ += kSeparator;
+    }
+    out_ += '<';
+    out_ += entry.written_name;
+    out_ += '>';
+    entry.removed = false;
+    Open(entry);
   }
 
   void OpenMarker() { marker_starts_.push_back(remembered_.size()); }
@@ -1017,28 +1100,19 @@ class NestingGuard {
   // parse does not see: the parser of the whole source closes everything
   // above the last block (those kept get end tags of their own), and takes
   // the element and what it holds below the blocks off its stack but for
-  // the formatting elements. Where no kept block or foreign element stands
-  // above the element, the kept ones taken off get end tags too, or the
-  // blocks would stay in them (in a hidden one, say); elsewhere they stay
-  // open in the guarded parse, and so in the estimate.
+  // the formatting elements. Nothing else kept stands there (see
+  // ReachedByRemovedFormatting) but svg and math and what stands right in a
+  // details, which stay open in the guarded parse, and so in the estimate.
   void RepairRemovedFormatting(std::size_t open) {
     PopTo(std::max(open, Top(special_)) + 1);
-    const bool closable =
-        Top(kept_special_) < open &&
-        std::none_of(entries_.begin() + open, entries_.end(),
-                     [](const Entry& e) { return e.foreign && !e.removed; });
     std::vector<Entry> staying;
-    std::vector<Entry> closing;
     for (std::size_t i = open; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
       if (entry.detached) continue;
-      if (IsSpecial(entry) || (!entry.foreign && In<kFormatting>(entry.name))) {
+      if (IsSpecial(entry) || !entry.removed || (!entry.foreign && In<kFormatting>(entry.name))) {
         staying.push_back(entry);
-      } else if (!entry.removed) {
-        (closable ? closing : staying).push_back(entry);
       }
     }
-    std::for_each(closing.rbegin(), closing.rend(), [this](const Entry& e) { WriteEndTag(e); });
     silent_ = true;
     PopTo(open);
     silent_ = false;
@@ -1054,6 +1128,9 @@ class NestingGuard {
   // source reads them by that table's rules, so they go with it: the guarded
   // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
+    // The guard cannot tell what the tag closes then, as long as anything of
+    // its name is open.
+    if (foreign_mode_ && Top(ByName(tag.name)) != 0) return;
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
@@ -1093,7 +1170,8 @@ class NestingGuard {
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
     // formatting repair closed the outer one without the guard seeing it.
-    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration;
+    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
+                               IsGlyphInMathText(name);
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     entry.garbled = tag.garbled;
     // A tag that closed kept elements adds no depth, and the parser must see
@@ -1101,6 +1179,13 @@ class NestingGuard {
     // one stays too (one level past the limit at most): the formatting
     // element's end tag may move it, with its text, out of a hidden element.
     const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    // Likewise the first block above a kept inline element, while a kept
+    // formatting element is in scope: the repair of that element, block
+    // after block, moves the block out of the inline one (which may hide its
+    // content, or stand in a closed details outside its summary), and the
+    // blocks that go past the limit with it.
+    const bool leaves_inline = IsSpecial(entry) && Top(kept_inline_) > Top(kept_special_) &&
+                               Top(kept_formatting_) > Top(kept_scope_);
     // So does the first scope boundary above a kept formatting element (a
     // table, a cell, an object): past it the element is out of scope, so
     // its end tag, or a new <a>, does not repair it as it would without.
@@ -1115,43 +1200,41 @@ class NestingGuard {
     const bool closed_kept = kept_popped_ > 0 &&
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
+    // An element right in a kept details stays a few levels past the limit
+    // too, and where the repair of a removed formatting element reaches:
+    // gone, it would leave the summaries in it right in the details, where
+    // the first shows.
+    const bool in_details = InKeptDetails() && !foreign &&
+                            kept_.size() < limits_.max_depth + limits_.max_formatting;
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !closed_kept && !furthest_block && !bounds_formatting &&
-                          !SetsModeOverForeign(name, foreign) &&
+                          !in_details && !closed_kept && !furthest_block && !leaves_inline &&
+                          !bounds_formatting && !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
-                         (!foreign && HidesAboveRemovedFormatting(tag)) ||
+                         (ReachedByRemovedFormatting(entry) && !in_details) ||
+                         SummaryOutOfPlace(name) ||
                          (foreign && name == GUMBO_TAG_SELECT);
     // An svg or math select always goes: gumbo takes it for an HTML select
     // when it resets its mode after a table or a cell, and the next table tag
     // then pops its whole stack looking for that select, which aborts. svg
     // and math have no select, so its content simply moves up a level.
-    if (removed) RemoveStartTag(tag, formatting);
+    if (removed) {
+      EndWhatRemovedTagEnded();
+      RemoveStartTag(tag, formatting);
+    }
+    if (!foreign && ResetsMode(name)) foreign_mode_.reset();
     entry.removed = removed;
     Open(entry);
   }
 
-  // The repair of a removed formatting element moves the blocks above it
-  // out of the elements between, which the guarded parse cannot do: a block
-  // would stay in an element that hides its content. Such an element, opened
-  // where that repair can reach, goes, so that its content shows.
-  bool HidesAboveRemovedFormatting(const Tag& tag) const {
-    return Top(removed_formatting_) > std::max(Top(special_), Top(scope_)) &&
-           HidesContent(tag);
-  }
-
-  // A non-special HTML element that shows none (or only some) of its
-  // content.
-  static bool HidesContent(const Tag& tag) {
-    switch (tag.name) {
-      case GUMBO_TAG_DATALIST: case GUMBO_TAG_RP: case GUMBO_TAG_VIDEO: case GUMBO_TAG_AUDIO:
-      case GUMBO_TAG_CANVAS: case GUMBO_TAG_METER: case GUMBO_TAG_PROGRESS:
-      case GUMBO_TAG_OPTGROUP:  // shows only its options
-        return true;
-      default:
-        return tag.read[ReadAttributeIndex("hidden")].has_value() ||
-               (EqualIgnoringAsciiCase(tag.written_name, "dialog") &&
-                !tag.read[ReadAttributeIndex("open")]);
-    }
+  // The repair of a removed formatting element (by a second <a> or its end
+  // tag) takes the elements above it off the parser's stack, but for the
+  // blocks and formatting elements, which it moves; the guarded parse, which
+  // does not see that element, cannot. So any other HTML element opened where
+  // the repair can reach goes, whatever the depth: then neither parse has it
+  // on its stack, and its content shows in the enclosing element.
+  bool ReachedByRemovedFormatting(const Entry& entry) const {
+    return !entry.foreign && Top(removed_formatting_) > Top(scope_) && !IsSpecial(entry) &&
+           !In<kFormatting>(entry.name) && !ShownOnlyIfKept(entry.name);
   }
 
   // Takes the element at `position`, the topmost of its name, off the
@@ -1162,7 +1245,7 @@ class NestingGuard {
     ByName(entry.name).pop_back();
     if (!entry.removed) {
       Uncount(entry.name);
-      ++kept_popped_;  // only the new a's start tag takes a kept one off
+      detached_kept_ = true;
     }
   }
 
@@ -1179,6 +1262,7 @@ class NestingGuard {
     } else {
       ByName(name).push_back(position);
       html_.push_back(position);
+      if (In<kModeSetting>(name)) mode_setting_.push_back(position);
     }
     if (!entry.removed) {
       kept_.push_back(position);
@@ -1188,6 +1272,7 @@ class NestingGuard {
         kept_formatting_.push_back(position);
       }
       if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (!foreign && !formatting && !IsSpecial(entry)) kept_inline_.push_back(position);
       if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
       if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     } else if (formatting) {
@@ -1230,7 +1315,13 @@ class NestingGuard {
   // An <a> or <nobr> while one is remembered first runs the parser's
   // formatting repair for the old one, which may move a block out of a hidden
   // element; its end tag runs the same repair without opening a new element.
+  // Only an <a> takes an old one out of scope off the stack: it stays, and
+  // its end tag closes the new a at once.
   void RemoveStartTag(const Tag& tag, bool formatting) {
+    if (detached_kept_) {
+      const std::string name(tag.written_name);
+      return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
+    }
     if (!formatting || (tag.name != GUMBO_TAG_A && tag.name != GUMBO_TAG_NOBR) ||
         formatting_[tag.name] == 0) {
       return Remove(tag);
@@ -1250,6 +1341,21 @@ class NestingGuard {
       return parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP;
     }
     return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
+  }
+
+  // Whether the next element opens right in a kept details.
+  bool InKeptDetails() const {
+    if (kept_.empty() || kept_.back() != entries_.size()) return false;
+    const Entry& parent = entries_.back();
+    return !parent.foreign && parent.name == GUMBO_TAG_DETAILS;
+  }
+
+  // A summary that the whole source puts in an element that went, right in a
+  // details, would stand right in the details in the guarded parse, and
+  // might show as its first summary in place of a later one: it goes too,
+  // its text then hidden in both parses as long as the details is closed.
+  bool SummaryOutOfPlace(GumboTag name) const {
+    return name == GUMBO_TAG_SUMMARY && ShownOnlyIfKept(name) && entries_.back().removed;
   }
 
   // Where the content of an svg or math element is read as HTML.
@@ -1336,11 +1442,22 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
-                          &removed_formatting_, &kept_special_, &kept_scope_,
-                          &foreign_mode_setting_,
+                          &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
+                          &foreign_mode_setting_, &mode_setting_,
                           &kept_mode_setting_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
+    if (!silent_ && !entry.foreign && ResetsMode(entry.name)) {
+      foreign_mode_.reset();
+      if (Top(foreign_mode_setting_) > Top(mode_setting_)) {
+        foreign_mode_ = entries_[Top(foreign_mode_setting_) - 1].name;
+      }
+    }
+  }
+
+  // Elements after which the parser looks for its mode among those left open.
+  static bool ResetsMode(GumboTag name) {
+    return name == GUMBO_TAG_TABLE || name == GUMBO_TAG_SELECT || name == GUMBO_TAG_TEMPLATE;
   }
 
   // Closes a kept element with an end tag of its own, written before the
@@ -1440,8 +1557,16 @@ class NestingGuard {
   Positions kept_formatting_;
   Positions removed_formatting_;
   Positions kept_special_;
+  Positions kept_inline_;
   Positions kept_scope_;
   Positions foreign_mode_setting_;
+  Positions mode_setting_;  // HTML ones
+  // The name of the svg or math element that gumbo took its mode from, as
+  // if it were the HTML element of that name, when a table, select or
+  // template ended. The guard does not follow that mode: until the next
+  // table, select or template, it keeps the end tags that may close
+  // something.
+  std::optional<GumboTag> foreign_mode_;
   Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
@@ -1450,6 +1575,8 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t empty_end_tag_end_ = kNone;  // just past the last "</>"
   std::size_t kept_popped_ = 0;  // kept elements it closed
+  bool detached_kept_ = false;   // it took a kept a off the stack
+  std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
   std::vector<Entry> remembered_;  // to be reopened, oldest first

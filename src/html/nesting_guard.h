@@ -24,7 +24,10 @@
 // tag may move the block out of a hidden element), tags that close kept
 // elements, the parts of a kept table, and a table part or select that would
 // otherwise leave gumbo to take its mode from an svg or math element of such
-// a name.
+// a name. Some go whatever the depth, where the parser would take them off
+// its stack unseen (inline elements that the repair of a removed formatting
+// element reaches) or where kept they would show what the source hides (a
+// summary that would stand right in a details in place of one deeper).
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_

@@ -176,6 +176,35 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // After a li the parser ignores a frameset; with the li gone, the
       // frameset would replace the body.
       "<l><t><l><li><frameset><",
+      // Repairing the reopened a that went, the parser takes the second t
+      // off its stack, so </e> closes no t with the math in it.
+      std::string("<Pre><s><t><a></t><t><pre><a></pre><math></e>\0", 46),
+      // The first summary stands in the is, so the details shows the second.
+      "<h><h><details><is><summary></summary></d><summary>x",
+      // Repairing the a block by block, the second <a> moves the p out of
+      // the hidden v, and the second summary out of the summ, so that it
+      // is the details' first.
+      "<a><listing><v hidden><p>p<a>",
+      "<a><details><summary></summary><summ><summary>d<a>",
+      // The u ends the svg, so the xmp is HTML; with the u gone past the
+      // limit, the svg needs an end tag of its own.
+      "<b><b><table><td><svg><u><xmp><l",
+      // Past the limit too, the second <a> must take the hidden a, out of
+      // scope past the svg title, off the stack.
+      "<v><a hidden><t><svg><t><svg><title><a></pn>y",
+      // The second <a> moves the summary out of the d into the details.
+      "<a><t><details><d><summary>s<a>n",
+      // Once the inner table ends, gumbo reads the next by the svg tr's
+      // rules and ignores it, so </g> closes the t that went.
+      "<ul><i><b><t><svg><tr><title><table><table></g>y",
+      // The r stays, though above the s that went: the second <a> moves the
+      // summary out of it into the details.
+      "<a><<h><i><s>>><details><r><summary><a><",
+      // The a that went is reopened right in the details; the second <a>
+      // then moves the summary out of its copy into the details.
+      "<details><pre><e><a></pre>><summary><a><",
+      // A malignmark in an mn is MathML, where a NUL shows as U+FFFD.
+      std::string("<a><math><mn><malignmark>\0", 26),
       // The table puts the first a out of scope, so the second only takes
       // it off the stack; without the table it would move the details
       // into a copy of the a and the summary into another.
@@ -216,6 +245,15 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // gumbo takes main for an ordinary element, so </t> closes the t
       // through it.
       "<t><svg><title><main></t>x",
+      // When the inner table ends, gumbo takes the svg tr for a row and
+      // ignores the next table, so </g> closes the e.
+      "<e><svg><tr><title><table><table></g>y",
+      // That mode outlives the svg, which the first </g> closes with the k:
+      // the last table is ignored too, and the second </g> closes the j.
+      "<j><k><svg><tr><title><table><table></g>y<table></g>z",
+      // Past the svg title the a is out of scope: </A> leaves it and the t
+      // open, and </t> closes them.
+      "<a><t><svg><title></A></t>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
@@ -235,14 +273,16 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
   constexpr Case kCases[] = {
       {"<div class=a id='b' hidden=\"no\">t</div>", "<div hidden>t</div>"},
       {"<INPUT Name=q TYPE=\"Hidden\" type=text/>", "<INPUT TYPE=\"Hidden\">"},
-      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a>"},
+      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a >"},
       {"<details class=c open=''><dialog id=d open>", "<details open><dialog open>"},
       {"<math><annotation-xml id=1 encoding='text/html'>", "<math><annotation-xml encoding='text/html'>"},
       {"<svg><font color=red face=f size=1 x='2'/>t", "<svg><font color face size />t"},
       {"<isindex prompt='Найти: ' action=x>", "<isindex prompt='Найти: '>"},
       {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
       {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
-       "<script type=a>x</script><title>t</title>"},
+       "<script type=a>x</script ><title>t</title >"},
+      // In svg, </t x> closes the HTML t, and so must what it becomes.
+      {"<t><svg><t></t x>", "<t><svg><t></t >"},
       // gumbo puts a repeated name without a value before the next name.
       {"<f a a hidden>x", "<f>x"},
       {"<f a A=1 hidden>x", "<f hidden>x"},
