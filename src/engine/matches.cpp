@@ -67,7 +67,9 @@ struct RightWindows {
   std::uint64_t distinct = 0;
 };
 
-// Counts into values of its own, moved in at the end.
+// Stores the right windows in `windows.set`. What it learns of them is built
+// in values of its own and moved into `windows` at the end, as the other
+// thread works beside it.
 void StoreRightWindows(const SideWords& right, std::size_t length, RightWindows& windows) {
   const std::size_t count = right.Windows(length);
   if (count == 0) return;
