@@ -47,15 +47,9 @@ SideWords ReadWords(std::string_view text, const WordFilters& filters, WordInter
 }
 
 SideWords ReadWords(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
-  switch (source.line_breaks) {
-    case LineBreaks::kDeleteAll:
-      return ReadWords<LineBreaks::kDeleteAll>(source.text, filters, interner);
-    case LineBreaks::kSeparate:
-      return ReadWords<LineBreaks::kSeparate>(source.text, filters, interner);
-    case LineBreaks::kDeletePairs:
-      break;
-  }
-  return ReadWords<LineBreaks::kDeletePairs>(source.text, filters, interner);
+  return WithLineBreaks(source.line_breaks, [&](auto rule) {
+    return ReadWords<decltype(rule)::value>(source.text, filters, interner);
+  });
 }
 
 // The right text's windows, stored in a set.
@@ -296,23 +290,13 @@ SideResult MatchWholeList(const WordIds& ids, const WordIds& other, std::size_t 
   return result;
 }
 
-// One past the last letter of the word of `source` that starts at `begin`.
-std::size_t WordEndIn(const WordSource& source, std::size_t begin) {
-  switch (source.line_breaks) {
-    case LineBreaks::kDeleteAll:
-      return WordEnd<LineBreaks::kDeleteAll>(source.text, begin);
-    case LineBreaks::kSeparate:
-      return WordEnd<LineBreaks::kSeparate>(source.text, begin);
-    case LineBreaks::kDeletePairs:
-      break;
-  }
-  return WordEnd<LineBreaks::kDeletePairs>(source.text, begin);
-}
-
 // The characters of a text that its words first .. last span.
 SourceSpan SpanOfWords(const WordSource& text, const SideWords& words, std::uint32_t first,
                        std::uint32_t last) {
-  return {words.begins[first], WordEndIn(text, words.begins[last])};
+  const std::size_t end = WithLineBreaks(text.line_breaks, [&](auto rule) {
+    return WordEnd<decltype(rule)::value>(text.text, words.begins[last]);
+  });
+  return {words.begins[first], end};
 }
 
 std::vector<Passage> PlacePassages(const std::vector<WordPassage>& passages, const WordSource& text,

@@ -52,15 +52,9 @@ WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInte
 }
 
 WordIds ToWordIds(const WordSource& source, const WordFilters& filters, WordInterner& interner) {
-  switch (source.line_breaks) {
-    case LineBreaks::kDeleteAll:
-      return ToWordIds<LineBreaks::kDeleteAll>(source, filters, interner);
-    case LineBreaks::kSeparate:
-      return ToWordIds<LineBreaks::kSeparate>(source, filters, interner);
-    case LineBreaks::kDeletePairs:
-      break;
-  }
-  return ToWordIds<LineBreaks::kDeletePairs>(source, filters, interner);
+  return WithLineBreaks(source.line_breaks, [&](auto rule) {
+    return ToWordIds<decltype(rule)::value>(source, filters, interner);
+  });
 }
 
 // One side's words: their ids and the interner that numbered them.

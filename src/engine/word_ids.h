@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/udShingles.h"
@@ -103,6 +104,21 @@ void ForEachWord(std::string_view text, const WordFilters& filters, OnWord on_wo
     }
   }
   if (length != 0) finish_word();
+}
+
+// Calls f(rule) with `line_breaks` as a compile-time constant (a
+// std::integral_constant), so that a walk over words is made for each rule.
+template <typename F>
+decltype(auto) WithLineBreaks(LineBreaks line_breaks, F f) {
+  switch (line_breaks) {
+    case LineBreaks::kDeleteAll:
+      return f(std::integral_constant<LineBreaks, LineBreaks::kDeleteAll>{});
+    case LineBreaks::kSeparate:
+      return f(std::integral_constant<LineBreaks, LineBreaks::kSeparate>{});
+    case LineBreaks::kDeletePairs:
+      break;
+  }
+  return f(std::integral_constant<LineBreaks, LineBreaks::kDeletePairs>{});
 }
 
 // One past the last letter of the word of `text` that starts at `begin`, its
