@@ -9,10 +9,10 @@
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where its estimate of the
-// tree departs from the parser's (the formatting repair of a removed element
-// that moves a summary into a details; an svg element named after "</>"
-// that a removed tag ends); with the tag dictionary, hunts still find such
-// inputs within minutes.
+// tree departs from the parser's (a table start tag read by the rules of an
+// svg tr, after which gumbo ends a removed table; an svg element named after
+// "</>" that a removed tag ends); with the tag dictionary, hunts still find
+// such inputs within minutes.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other

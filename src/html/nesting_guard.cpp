@@ -191,6 +191,7 @@ class NestingGuard {
     }
     if (!changed_) return std::nullopt;
     KeepUpTo(in_.size());
+    if (restructured_) OpenClosedDetails();
     return std::move(out_);
   }
 
@@ -323,7 +324,46 @@ class NestingGuard {
     BeginTag(tag);
     const std::size_t next = StartTag(tag);
     TrimAttributesIfKept(tag);
+    if (kept_closed_details_ == tag.begin) NoteClosedDetails(tag);
     return next;
+  }
+
+  // Once the guard restructures the tree, the parse of the whole source may
+  // put another summary first in a closed details, by a formatting repair
+  // the guarded parse does not see, or move its summary out of an element
+  // that went. The details then shows all it holds: more text than the
+  // source shows, never less. Notes where " open" goes, before the '>' or
+  // "/>" that ends the tag; one copied from the source is placed as it is
+  // copied.
+  void NoteClosedDetails(const Tag& tag) {
+    const std::size_t ending = tag.self_closing ? 2 : 1;
+    if (kept_from_ <= tag.begin) {
+      closed_details_in_source_.push_back(tag.finish - ending);
+    } else {  // written again with its read attributes, ending as in the source
+      closed_details_.push_back(out_.size() - ending - (tag.self_closing ? 1 : 0));
+    }
+  }
+
+  void OpenClosedDetails() {
+    constexpr std::string_view kOpen = " open";
+    if (closed_details_.empty()) return;
+    std::string opened;
+    port::ReserveInHugePages(opened, out_.size() + closed_details_.size() * kOpen.size());
+    std::size_t from = 0;
+    for (const std::size_t at : closed_details_) {
+      opened.append(out_, from, at - from);
+      opened += kOpen;
+      from = at;
+    }
+    opened.append(out_, from);
+    out_ = std::move(opened);
+    if (kept_runs_ == nullptr) return;
+    std::size_t shift = 0;
+    auto at = closed_details_.begin();
+    for (KeptRun& run : *kept_runs_) {
+      for (; at != closed_details_.end() && *at <= run.result_begin; ++at) shift += kOpen.size();
+      run.result_begin += shift;
+    }
   }
 
   void BeginTag(Tag& tag) {
@@ -616,7 +656,13 @@ class NestingGuard {
 
   // mglyph and malignmark stay MathML in the math elements that hold text.
   bool IsGlyphInMathText(GumboTag name) const {
-    if (kept_.empty() || (name != GUMBO_TAG_MGLYPH && name != GUMBO_TAG_MALIGNMARK)) return false;
+    return (name == GUMBO_TAG_MGLYPH || name == GUMBO_TAG_MALIGNMARK) && InMathText();
+  }
+
+  // Whether the current node of the guarded parse is a MathML element that
+  // holds text.
+  bool InMathText() const {
+    if (kept_.empty()) return false;
     const Entry& top = entries_[kept_.back() - 1];
     return top.space == GUMBO_NAMESPACE_MATHML && In<kMathTextIntegrationPoint>(top.name);
   }
@@ -990,33 +1036,8 @@ class NestingGuard {
 
   void ReopenRemembered() {
     const auto first = remembered_.begin() + SinceMarker();
-    std::for_each(first, remembered_.end(), [this](const Entry& entry) {
-      if (entry.removed && InKeptDetails() &&
-          kept_.size() < limits_.max_depth + limits_.max_formatting) {
-        return ReopenWritten(entry);
-      }
-      Reopen(entry);
-    });
+    std::for_each(first, remembered_.end(), [this](const Entry& entry) { Reopen(entry); });
     remembered_.erase(first, remembered_.end());
-  }
-
-  // A removed formatting element that the parser reopens right in a kept
-  // details gets a start tag there (a few levels past the limit at most):
-  // the summaries after it then stand in it, or move out of it by its repair,
-  // alike in both parses.
-  void ReopenWritten(Entry entry) {
-    const std::size_t at = std::max(kept_from_, text_before_ ? text_from_ : current_tag_);
-    KeepUpTo(at);
-    kept_from_ = at;
-    changed_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
-      out_ += kSeparator;
-    }
-    out_ += '<';
-    out_ += entry.written_name;
-    out_ += '>';
-    entry.removed = false;
-    Open(entry);
   }
 
   void OpenMarker() { marker_starts_.push_back(remembered_.size()); }
@@ -1170,8 +1191,10 @@ class NestingGuard {
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
     // formatting repair closed the outer one without the guard seeing it.
+    // An HTML element right in a MathML element that holds text stays too:
+    // gone, an mglyph or malignmark in it would be read as MathML.
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
-                               IsGlyphInMathText(name);
+                               IsGlyphInMathText(name) || (!foreign && InMathText());
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     entry.garbled = tag.garbled;
     // A tag that closed kept elements adds no depth, and the parser must see
@@ -1200,18 +1223,11 @@ class NestingGuard {
     const bool closed_kept = kept_popped_ > 0 &&
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
-    // An element right in a kept details stays a few levels past the limit
-    // too, and where the repair of a removed formatting element reaches:
-    // gone, it would leave the summaries in it right in the details, where
-    // the first shows.
-    const bool in_details = InKeptDetails() && !foreign &&
-                            kept_.size() < limits_.max_depth + limits_.max_formatting;
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !in_details && !closed_kept && !furthest_block && !leaves_inline &&
+                          !closed_kept && !furthest_block && !leaves_inline &&
                           !bounds_formatting && !SetsModeOverForeign(name, foreign) &&
                           !IsPartOfKeptTable(name, foreign)) ||
-                         (ReachedByRemovedFormatting(entry) && !in_details) ||
-                         SummaryOutOfPlace(name) ||
+                         ReachedByRemovedFormatting(entry) ||
                          (foreign && name == GUMBO_TAG_SELECT);
     // An svg or math select always goes: gumbo takes it for an HTML select
     // when it resets its mode after a table or a cell, and the next table tag
@@ -1220,6 +1236,8 @@ class NestingGuard {
     if (removed) {
       EndWhatRemovedTagEnded();
       RemoveStartTag(tag, formatting);
+    } else if (name == GUMBO_TAG_DETAILS && !foreign && !tag.read[ReadAttributeIndex("open")]) {
+      kept_closed_details_ = tag.begin;
     }
     if (!foreign && ResetsMode(name)) foreign_mode_.reset();
     entry.removed = removed;
@@ -1318,6 +1336,7 @@ class NestingGuard {
   // Only an <a> takes an old one out of scope off the stack: it stays, and
   // its end tag closes the new a at once.
   void RemoveStartTag(const Tag& tag, bool formatting) {
+    restructured_ = true;
     if (detached_kept_) {
       const std::string name(tag.written_name);
       return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
@@ -1331,31 +1350,12 @@ class NestingGuard {
     --formatting_total_;
   }
 
-  // A select shows only its options and a closed details only its summary:
-  // removing those would hide their text.
+  // A select shows only its options: removing those would hide their text.
   bool ShownOnlyIfKept(GumboTag name) const {
-    if (kept_.empty()) return false;
+    if (kept_.empty() || (name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP)) return false;
     const Entry& parent = entries_[kept_.back() - 1];
-    if (parent.foreign) return false;
-    if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
-      return parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP;
-    }
-    return name == GUMBO_TAG_SUMMARY && parent.name == GUMBO_TAG_DETAILS;
-  }
-
-  // Whether the next element opens right in a kept details.
-  bool InKeptDetails() const {
-    if (kept_.empty() || kept_.back() != entries_.size()) return false;
-    const Entry& parent = entries_.back();
-    return !parent.foreign && parent.name == GUMBO_TAG_DETAILS;
-  }
-
-  // A summary that the whole source puts in an element that went, right in a
-  // details, would stand right in the details in the guarded parse, and
-  // might show as its first summary in place of a later one: it goes too,
-  // its text then hidden in both parses as long as the details is closed.
-  bool SummaryOutOfPlace(GumboTag name) const {
-    return name == GUMBO_TAG_SUMMARY && ShownOnlyIfKept(name) && entries_.back().removed;
+    return !parent.foreign &&
+           (parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP);
   }
 
   // Where the content of an svg or math element is read as HTML.
@@ -1468,6 +1468,7 @@ class NestingGuard {
     KeepUpTo(current_tag_);
     kept_from_ = current_tag_;
     changed_ = true;
+    restructured_ = true;
     const bool garbles = EndsInEmptyEndTag();
     if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || garbles) out_ += kSeparator;
     out_ += "</";
@@ -1487,6 +1488,7 @@ class NestingGuard {
     KeepUpTo(tag.begin);
     kept_from_ = tag.finish;
     changed_ = true;
+    if (!tag.end) restructured_ = true;
     if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
       out_ += kSeparator;
     }
@@ -1496,13 +1498,26 @@ class NestingGuard {
   // (see Tag::garbled).
   bool EndsInEmptyEndTag() const { return out_.ends_with("</>"); }
 
-  // Copies the source from kept_from_ up to `end` into the result.
+  // Copies the source from kept_from_ up to `end` into the result. A kept
+  // details tag is copied in two runs, so that " open" may go between.
   void KeepUpTo(std::size_t end) {
     if (out_.empty()) ReserveResult();
-    if (kept_runs_ != nullptr && end > kept_from_) {
+    for (; details_in_source_ < closed_details_in_source_.size() &&
+           closed_details_in_source_[details_in_source_] < end;
+         ++details_in_source_) {
+      CopyRun(closed_details_in_source_[details_in_source_]);
+      closed_details_.push_back(out_.size());
+    }
+    CopyRun(end);
+  }
+
+  void CopyRun(std::size_t end) {
+    if (end <= kept_from_) return;
+    if (kept_runs_ != nullptr) {
       kept_runs_->push_back({out_.size(), kept_from_, end - kept_from_});
     }
     out_.append(in_.substr(kept_from_, end - kept_from_));
+    kept_from_ = end;
   }
 
   // The result is about as long as the source, tags shrinking and a few
@@ -1586,6 +1601,14 @@ class NestingGuard {
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_before_ = false;           // the current tag follows text
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
+  // The guard removed a start tag or closed an element the source leaves open.
+  bool restructured_ = false;
+  // Kept details without "open": where " open" would go in the result, and
+  // in the source for those not yet copied.
+  std::vector<std::size_t> closed_details_;
+  std::vector<std::size_t> closed_details_in_source_;
+  std::size_t details_in_source_ = 0;  // those before it are placed
+  std::size_t kept_closed_details_ = kNone;  // where the last such tag begins
 };
 
 }  // namespace

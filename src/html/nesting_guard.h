@@ -15,19 +15,22 @@
 // quoting, comments, raw text, script escapes, CDATA) so that it removes only
 // real tags and never a character of text, and it follows the tree builder's
 // main rules (implied end tags, scopes, foreign content, the reopening of
-// formatting elements) to estimate the depth. Past the limits, removed elements no longer structure the text:
-// their content joins the enclosing element, and content of a removed hidden
-// element shows. Tags that decide whether text shows or how the rest is read
-// (raw text, void elements, svg and math elements and their HTML islands, the
-// options of a kept select and the summary of a kept details) are never
+// formatting elements) to estimate the depth. Past the limits, removed
+// elements no longer structure the text: their content joins the enclosing
+// element, and content of a removed hidden element shows. Tags that decide
+// whether text shows or how the rest is read (raw text, void elements, svg
+// and math elements and their HTML islands, an HTML element right in a
+// MathML one that holds text, the options of a kept select) are never
 // removed, nor are the first block above a kept formatting element (its end
 // tag may move the block out of a hidden element), tags that close kept
 // elements, the parts of a kept table, and a table part or select that would
 // otherwise leave gumbo to take its mode from an svg or math element of such
-// a name. Some go whatever the depth, where the parser would take them off
-// its stack unseen (inline elements that the repair of a removed formatting
-// element reaches) or where kept they would show what the source hides (a
-// summary that would stand right in a details in place of one deeper).
+// a name. Some go whatever the depth: inline elements that the repair of a
+// removed formatting element reaches, which the parser would take off its
+// stack unseen, and svg or math selects, on which gumbo may abort. Once a tag
+// goes, every details is written open, since the parse of the whole source
+// may put another of its summaries first: past the limits, the text may show
+// more than the source does, never less.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_

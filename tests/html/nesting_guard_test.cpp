@@ -200,18 +200,62 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The r stays, though above the s that went: the second <a> moves the
       // summary out of it into the details.
       "<a><<h><i><s>>><details><r><summary><a><",
-      // The a that went is reopened right in the details; the second <a>
-      // then moves the summary out of its copy into the details.
-      "<details><pre><e><a></pre>><summary><a><",
       // A malignmark in an mn is MathML, where a NUL shows as U+FFFD.
       std::string("<a><math><mn><malignmark>\0", 26),
-      // The table puts the first a out of scope, so the second only takes
-      // it off the stack; without the table it would move the details
-      // into a copy of the a and the summary into another.
-      "<a><t><details><summary>s</summary><table><a>n",
+      // In the k, though, it is HTML, and so is the xmp after it.
+      "<a><math><mn><k><malignmark><xmp><b",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
+  }
+}
+
+// Once it removes a tag, the guard can no longer tell which summary the
+// whole source puts first in a closed details: a formatting repair that the
+// guarded parse does not see may move another one there. Every details then
+// shows all it holds, and so never less than the whole source shows.
+TEST(NestingGuardTest, OpensEveryDetailsOnceItRemovesATag) {
+  constexpr Case kCases[] = {
+      {"<details><div><div>x", "<details open><div>x"},
+      {"<details class=c><div>x</details><div><div><div>y", "<details open><div>x</details><div><div>y"},
+      {"<details/><details open><div>", "<details open/><details open>"},
+      {"<details><div>x", "<details><div>x"},  // nothing removed
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
+  }
+
+  // The runs copied from the source still point at it.
+  const std::string source = "<details>а<details>б<div>в";
+  std::vector<KeptRun> runs;
+  const std::string limited = LimitNesting(source, kTwoDeep, &runs);
+  EXPECT_EQ(limited, "<details open>а<details open>бв");
+  for (const KeptRun& run : runs) {
+    EXPECT_EQ(limited.substr(run.result_begin, run.length), source.substr(run.source_begin, run.length));
+  }
+
+  const auto text = [](const std::string& source, std::size_t depth) {
+    ParseLimits limits;
+    limits.nesting = {depth, depth};
+    return InnerText(ParseHtml(source, limits).body());
+  };
+  const struct {
+    const char* source;
+    const char* whole;    // the text of the whole source
+    const char* guarded;  // at a limit of 3
+  } kTexts[] = {
+      // The a that went is reopened in the details; the second <a> then
+      // moves the summary out of its copy into the details.
+      {"<details><pre><e><a></pre>><summary><a><", "<", ">\r\n<"},
+      // The second <a> moves the summary out of the d into the details.
+      {"<e><s><r><a><details><d><summary>s<a>", "s", "s"},
+      // The table puts the first a out of scope, so the second only takes
+      // it off the stack.
+      {"<a><t><details><summary>s</summary><table><a>n", "s", "sn"},
+  };
+  for (const auto& t : kTexts) {
+    EXPECT_EQ(text(t.source, 1'000'000), t.whole) << "source: " << t.source;
+    EXPECT_EQ(text(t.source, 3), t.guarded) << "source: " << t.source;
   }
 }
 
