@@ -150,6 +150,12 @@ const std::vector<Adversary>& Adversaries() {
       {"reopened_removed_formatting",
        [] { return Repeat("<div>", 600) + Repeat("<x><b><i><u><s></x>t", kMegabyte); }},
       {"table_foster_parenting", [] { return "<table>" + Repeat("x<b>", kMegabyte); }},
+      // Each row end tag closes a row, and what follows is foster parented;
+      // the parser looks for where to put it down its whole stack.
+      {"foster_parenting_under_nested_tables",
+       [] {
+         return Repeat("<table><tr><td>", kMegabyte / 2) + Repeat("</x></p></tr>", kMegabyte / 2);
+       }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       {"ignored_end_tags_in_mode_from_svg",
        [] {
