@@ -157,11 +157,6 @@ const std::vector<Adversary>& Adversaries() {
          return Repeat("<table><tr><td>", kMegabyte / 2) + Repeat("</x></p></tr>", kMegabyte / 2);
        }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
-      {"ignored_end_tags_in_mode_from_svg",
-       [] {
-         return "<svg><tr><title><table></table><x><div>" + Repeat("<span>", 3'600) +
-                Repeat("</x>", kMegabyte);
-       }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
       {"paragraph_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</p>", kMegabyte); }},

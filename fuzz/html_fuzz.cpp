@@ -4,8 +4,9 @@
 //   character may be lost against the guard's parse at a limit never reached;
 // - at that limit, the guard (which also drops end tags that close nothing
 //   and attributes the text never reads) may lose nothing against gumbo's
-//   own parse of the source; sources with CDATA sections are left out there,
-//   since gumbo aborts on some of them;
+//   own parse of the source; left out there are sources with CDATA sections,
+//   on some of which gumbo aborts, and those where gumbo takes an svg or math
+//   element for an HTML table part or select, which the guard renames;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where its estimate of the
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "html/html_document.h"
 #include "html/html_to_text.h"
 #include "html/inner_text.h"
+#include "html/nesting_guard.h"
 #include "html/plain_text.h"
 #include "text/cp1251.h"
 
@@ -63,10 +66,29 @@ std::string TextWith(const std::string& source, std::size_t depth) {
   return html::InnerText(html::ParseHtml(source, limits).body());
 }
 
+bool HasForeignElementTakenForHtml(const GumboNode* root) {
+  std::vector<const GumboNode*> pending = {root};
+  while (!pending.empty()) {
+    const GumboNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
+    const GumboElement& element = node->v.element;
+    if (element.tag_namespace != GUMBO_NAMESPACE_HTML &&
+        html::IsRenamedInForeignContent(element.tag)) {
+      return true;
+    }
+    for (unsigned i = 0; i < element.children.length; ++i) {
+      pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+    }
+  }
+  return false;
+}
+
 // gumbo's parse of the source itself (its time grows with the square of
-// some patterns, which fuzz inputs are too short to feel). Its tree goes
-// block by block, since gumbo frees it recursively.
-std::string UnguardedText(const std::string& source) {
+// some patterns, which fuzz inputs are too short to feel), or nothing where
+// it is no oracle. Its tree goes block by block, since gumbo frees it
+// recursively.
+std::optional<std::string> UnguardedText(const std::string& source) {
   std::vector<std::unique_ptr<char[]>> blocks;
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;
@@ -78,6 +100,7 @@ std::string UnguardedText(const std::string& source) {
   };
   options.deallocator = [](void*, void*) {};
   const GumboOutput* output = gumbo_parse_with_options(&options, source.data(), source.size());
+  if (HasForeignElementTakenForHtml(output->root)) return std::nullopt;
   const GumboNode* body = nullptr;
   const GumboVector& children = output->root->v.element.children;
   for (unsigned i = 0; i < children.length; ++i) {
@@ -122,10 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
-  const bool loses_text =
-      !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited) ||
-      (!MayAbortGumbo(source) &&
-       !LosesNothing(unlimited, VisibleByteCounts(UnguardedText(source))));
+  bool loses_text = !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited);
+  if (!loses_text && !MayAbortGumbo(source)) {
+    const std::optional<std::string> unguarded = UnguardedText(source);
+    loses_text = unguarded && !LosesNothing(unlimited, VisibleByteCounts(*unguarded));
+  }
   if (loses_text) {
     if (GuardLossFolder() == nullptr) std::abort();
     KeepGuardLoss(source);

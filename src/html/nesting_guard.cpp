@@ -105,13 +105,15 @@ constexpr GumboTag kBreakout[] = {
 constexpr GumboTag kMathTextIntegrationPoint[] = {GUMBO_TAG_MI, GUMBO_TAG_MO, GUMBO_TAG_MN,
                                                   GUMBO_TAG_MS, GUMBO_TAG_MTEXT};
 // The elements that set the parser's mode when it looks for one after a
-// table or a select ends; gumbo reads svg and math elements of these names
-// as the HTML ones there.
+// table, a select or a template ends (head and body end svg and math, so
+// none is ever of their name).
 constexpr GumboTag kModeSetting[] = {
     GUMBO_TAG_SELECT, GUMBO_TAG_TD,      GUMBO_TAG_TH,       GUMBO_TAG_TR,
     GUMBO_TAG_TBODY,  GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_CAPTION,
-    GUMBO_TAG_COLGROUP, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE, GUMBO_TAG_HEAD,
-    GUMBO_TAG_BODY,   GUMBO_TAG_FRAMESET, GUMBO_TAG_HTML};
+    GUMBO_TAG_COLGROUP, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE, GUMBO_TAG_FRAMESET,
+    GUMBO_TAG_HTML};
+// Makes the name of such an element one that gumbo does not know.
+constexpr std::string_view kRenamedSuffix = "-";
 // Membership of a tag in one of the sets above, by table.
 template <const auto& kSet>
 bool In(GumboTag tag) {
@@ -173,6 +175,7 @@ struct Entry {
   // Taken off the parser's stack, though still the parent of what follows.
   bool detached = false;
   bool garbled = false;  // as in Tag: no end tag closes it in svg or math
+  bool renamed = false;  // written with kRenamedSuffix, as are its end tags
 };
 
 class NestingGuard {
@@ -376,7 +379,7 @@ class NestingGuard {
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
   void TrimAttributesIfKept(const Tag& tag) {
-    if (kept_from_ <= tag.begin && HasUnreadAttributes(tag)) TrimAttributes(tag);
+    if (kept_from_ <= tag.begin && HasUnreadAttributes(tag)) WriteTag(tag);
   }
 
   // Reads a tag name and its attributes up to the closing '>', as the
@@ -534,10 +537,12 @@ class NestingGuard {
     return tag.attribute_count > static_cast<std::size_t>(read);
   }
 
-  // Writes `tag` with only its read attributes, where it stands.
-  void TrimAttributes(const Tag& tag) {
+  // Writes `tag` with only its read attributes, and `suffix` after its name,
+  // where it stands.
+  void WriteTag(const Tag& tag, std::string_view suffix = {}) {
     std::string trimmed = tag.end ? "</" : "<";
     trimmed += tag.written_name;
+    trimmed += suffix;
     if (!tag.end) {
       for (std::size_t i = 0; i < tag.read.size(); ++i) {
         if (!tag.read[i]) continue;
@@ -548,7 +553,7 @@ class NestingGuard {
                                               span.begin);
       }
       if (tag.self_closing) trimmed += " /";
-    } else {
+    } else if (tag.attribute_count > 0) {
       // gumbo matches an end tag in svg or math by all it holds, so one
       // that had attributes must still differ from the bare name.
       trimmed += ' ';
@@ -763,7 +768,6 @@ class NestingGuard {
   bool CloseImplied(GumboTag name) {
     if (In<kTableParts>(name)) return CloseForTablePart(name);
     if (name == GUMBO_TAG_TABLE && InTableMode()) PopTo(Top(ByName(GUMBO_TAG_TABLE)));
-    if (name == GUMBO_TAG_TABLE && InTableModeWithoutTable()) return false;
     if (name == GUMBO_TAG_LI) {
       CloseListItem(Top(ByName(GUMBO_TAG_LI)));
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
@@ -849,22 +853,6 @@ class NestingGuard {
                   Top(ByName(GUMBO_TAG_CAPTION)), Top(ByName(GUMBO_TAG_TEMPLATE)),
                   Top(ByName(GUMBO_TAG_SELECT))});
     return table_context > other_context;
-  }
-
-  // Whether gumbo took a table's mode (or a row's, or a table body's) from
-  // an svg or math element while no table is open, so that it ignores a
-  // table start tag.
-  bool InTableModeWithoutTable() {
-    if (!foreign_mode_ || Top(ByName(GUMBO_TAG_TABLE)) > Top(ByName(GUMBO_TAG_TEMPLATE))) {
-      return false;
-    }
-    switch (*foreign_mode_) {
-      case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
-      case GUMBO_TAG_TR:
-        return true;
-      default:
-        return false;
-    }
   }
 
   void CloseListItem(std::size_t item) {
@@ -1149,9 +1137,6 @@ class NestingGuard {
   // source reads them by that table's rules, so they go with it: the guarded
   // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
-    // The guard cannot tell what the tag closes then, as long as anything of
-    // its name is open.
-    if (foreign_mode_ && Top(ByName(tag.name)) != 0) return;
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
@@ -1175,7 +1160,11 @@ class NestingGuard {
     PopTo(open);
     closed_by_own_end_ = 0;
     closing_ = Closing::kExplicitlyPastRemovals;
-    if (entry.removed) Remove(tag);
+    if (entry.removed) {
+      Remove(tag);
+    } else if (entry.renamed) {
+      WriteTag(tag, kRenamedSuffix);
+    }
   }
 
   void Push(const Tag& tag, GumboTag name, bool foreign) {
@@ -1225,21 +1214,17 @@ class NestingGuard {
                              !IsPartOfRemovedTable(name, foreign);
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                           !closed_kept && !furthest_block && !leaves_inline &&
-                          !bounds_formatting && !SetsModeOverForeign(name, foreign) &&
-                          !IsPartOfKeptTable(name, foreign)) ||
-                         ReachedByRemovedFormatting(entry) ||
-                         (foreign && name == GUMBO_TAG_SELECT);
-    // An svg or math select always goes: gumbo takes it for an HTML select
-    // when it resets its mode after a table or a cell, and the next table tag
-    // then pops its whole stack looking for that select, which aborts. svg
-    // and math have no select, so its content simply moves up a level.
+                          !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
+                         ReachedByRemovedFormatting(entry);
     if (removed) {
       EndWhatRemovedTagEnded();
       RemoveStartTag(tag, formatting);
+    } else if (foreign && In<kModeSetting>(name)) {
+      entry.renamed = true;
+      WriteTag(tag, kRenamedSuffix);
     } else if (name == GUMBO_TAG_DETAILS && !foreign && !tag.read[ReadAttributeIndex("open")]) {
       kept_closed_details_ = tag.begin;
     }
-    if (!foreign && ResetsMode(name)) foreign_mode_.reset();
     entry.removed = removed;
     Open(entry);
   }
@@ -1276,11 +1261,9 @@ class NestingGuard {
     const std::size_t position = entries_.size();
     if (foreign) {
       foreign_by_name_[ForeignKey(entry)].push_back(position);
-      if (In<kModeSetting>(name)) foreign_mode_setting_.push_back(position);
     } else {
       ByName(name).push_back(position);
       html_.push_back(position);
-      if (In<kModeSetting>(name)) mode_setting_.push_back(position);
     }
     if (!entry.removed) {
       kept_.push_back(position);
@@ -1292,7 +1275,6 @@ class NestingGuard {
       if (IsSpecial(entry)) kept_special_.push_back(position);
       if (!foreign && !formatting && !IsSpecial(entry)) kept_inline_.push_back(position);
       if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
-      if (!foreign && In<kModeSetting>(name)) kept_mode_setting_.push_back(position);
     } else if (formatting) {
       removed_formatting_.push_back(position);
     }
@@ -1315,19 +1297,6 @@ class NestingGuard {
   bool IsPartOfRemovedTable(GumboTag name, bool foreign) {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
     return !foreign && In<kTableParts>(name) && table > 0 && entries_[table - 1].removed;
-  }
-
-  // When a table or a select ends, the parser takes its mode from the
-  // nearest open element that sets one, and gumbo takes an svg or math
-  // element of such a name for the HTML one. Where that nearest one is
-  // foreign, the guard cannot tell the mode, so an HTML table part or select
-  // stays: it then stands nearer, and the mode is again the guard's to tell
-  // (one more level per foreign element of the kind at most).
-  // The foreign element of such a name stays too, as the whole source has
-  // it when the mode is looked for.
-  bool SetsModeOverForeign(GumboTag name, bool foreign) const {
-    if (foreign) return In<kModeSetting>(name);
-    return In<kModeSetting>(name) && Top(foreign_mode_setting_) > Top(kept_mode_setting_);
   }
 
   // An <a> or <nobr> while one is remembered first runs the parser's
@@ -1442,22 +1411,9 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
-                          &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
-                          &foreign_mode_setting_, &mode_setting_,
-                          &kept_mode_setting_}) {
+                          &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
-    if (!silent_ && !entry.foreign && ResetsMode(entry.name)) {
-      foreign_mode_.reset();
-      if (Top(foreign_mode_setting_) > Top(mode_setting_)) {
-        foreign_mode_ = entries_[Top(foreign_mode_setting_) - 1].name;
-      }
-    }
-  }
-
-  // Elements after which the parser looks for its mode among those left open.
-  static bool ResetsMode(GumboTag name) {
-    return name == GUMBO_TAG_TABLE || name == GUMBO_TAG_SELECT || name == GUMBO_TAG_TEMPLATE;
   }
 
   // Closes a kept element with an end tag of its own, written before the
@@ -1473,6 +1429,7 @@ class NestingGuard {
     if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || garbles) out_ += kSeparator;
     out_ += "</";
     out_ += entry.written_name;
+    if (entry.renamed) out_ += kRenamedSuffix;
     out_ += '>';
     if (garbles) out_ += "</>";  // the current tag stays garbled, as in the source
   }
@@ -1574,15 +1531,6 @@ class NestingGuard {
   Positions kept_special_;
   Positions kept_inline_;
   Positions kept_scope_;
-  Positions foreign_mode_setting_;
-  Positions mode_setting_;  // HTML ones
-  // The name of the svg or math element that gumbo took its mode from, as
-  // if it were the HTML element of that name, when a table, select or
-  // template ended. The guard does not follow that mode: until the next
-  // table, select or template, it keeps the end tags that may close
-  // something.
-  std::optional<GumboTag> foreign_mode_;
-  Positions kept_mode_setting_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
@@ -1612,6 +1560,8 @@ class NestingGuard {
 };
 
 }  // namespace
+
+bool IsRenamedInForeignContent(GumboTag tag) { return In<kModeSetting>(tag); }
 
 std::string LimitNesting(std::string source, const NestingLimits& limits,
                          std::vector<KeptRun>* kept_runs) {

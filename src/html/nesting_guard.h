@@ -23,14 +23,17 @@
 // MathML one that holds text, the options of a kept select) are never
 // removed, nor are the first block above a kept formatting element (its end
 // tag may move the block out of a hidden element), tags that close kept
-// elements, the parts of a kept table, and a table part or select that would
-// otherwise leave gumbo to take its mode from an svg or math element of such
-// a name. Some go whatever the depth: inline elements that the repair of a
-// removed formatting element reaches, which the parser would take off its
-// stack unseen, and svg or math selects, on which gumbo may abort. Once a tag
-// goes, every details is written open, since the parse of the whole source
-// may put another of its summaries first: past the limits, the text may show
-// more than the source does, never less.
+// elements, and the parts of a kept table. Inline elements that the repair of
+// a removed formatting element reaches go whatever the depth, since the
+// parser would take them off its stack unseen. Once a tag goes, every details
+// is written open, since the parse of the whole source may put another of
+// its summaries first: past the limits, the text may show more than the
+// source does, never less.
+//
+// svg and math elements named like the HTML ones that set the parser's mode
+// (tr, select, ...) get a name of their own at any depth: gumbo takes them
+// for the HTML ones when it looks for its mode after a table ends, which no
+// browser does, and then reads what follows by a table's rules, or aborts.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_
@@ -39,6 +42,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gumbo.h>
 
 namespace html {
 
@@ -58,6 +63,10 @@ struct KeptRun {
   std::size_t source_begin;
   std::size_t length;
 };
+
+// Whether an svg or math element named `tag` is written with a name of its
+// own.
+bool IsRenamedInForeignContent(GumboTag tag);
 
 // Returns `source` without the tags that would open elements past `limits`
 // and without the attributes the text never reads (`source` itself when

@@ -104,7 +104,7 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<table><svg><title><table><",
       // </s> closes the svg by the formatting repair.
       std::string("<s><div><svg></s><svg>\0", 23),
-      // After a table ends, gumbo takes the svg select for an HTML one.
+      // Renamed, the svg select is no HTML one when a table ends.
       "<svg><select><foreignObject><table><table><title>t",
       "<svg><select><foreignObject><div><div><div><table><table><title>t",
       "<g><t><svg><select><foreignObject><table><table><title>t",
@@ -194,8 +194,7 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<v><a hidden><t><svg><t><svg><title><a></pn>y",
       // The second <a> moves the summary out of the d into the details.
       "<a><t><details><d><summary>s<a>n",
-      // Once the inner table ends, gumbo reads the next by the svg tr's
-      // rules and ignores it, so </g> closes the t that went.
+      // Renamed, the svg tr sets no mode when the inner table ends.
       "<ul><i><b><t><svg><tr><title><table><table></g>y",
       // The r stays, though above the s that went: the second <a> moves the
       // summary out of it into the details.
@@ -289,17 +288,27 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // gumbo takes main for an ordinary element, so </t> closes the t
       // through it.
       "<t><svg><title><main></t>x",
-      // When the inner table ends, gumbo takes the svg tr for a row and
-      // ignores the next table, so </g> closes the e.
-      "<e><svg><tr><title><table><table></g>y",
-      // That mode outlives the svg, which the first </g> closes with the k:
-      // the last table is ignored too, and the second </g> closes the j.
-      "<j><k><svg><tr><title><table><table></g>y<table></g>z",
       // Past the svg title the a is out of scope: </A> leaves it and the t
       // open, and </t> closes them.
       "<a><t><svg><title></A></t>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
+}
+
+// gumbo takes an svg or math element named like a table part or a select for
+// the HTML one when it looks for its mode after a table ends; renamed, it
+// reads what follows as a browser does.
+TEST(NestingGuardTest, RenamesSvgAndMathElementsNamedLikeTableParts) {
+  constexpr Case kCases[] = {
+      {"<svg><tr><g></tr></svg>", "<svg><tr-><g></tr-></svg>"},
+      {"<math><Select class=c hidden>x</sElect><td/>", "<math><Select- hidden>x</sElect-><td/>"},
+      // An end tag with more than the name closes no svg element.
+      {"<svg><td></td x><tr></tr >", "<svg><td-><tr-></tr >"},
+      {"<table><tr><td>x</td></tr></table>", "<table><tr><td>x</td></tr></table>"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source), c.limited) << "source: " << c.source;
+  }
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
