@@ -152,10 +152,6 @@ struct Tag {
   std::string_view written_name;  // as in the source
   bool end = false;
   bool self_closing = false;
-  // Right after an empty end tag "</>": gumbo then keeps "</>" in the
-  // tag's source text, where it reads the names of svg and math elements,
-  // so the tag names no such element.
-  bool garbled = false;
   bool font_breakout = false;  // has a color, face or size attribute
   std::size_t begin = 0;       // '<'
   std::size_t finish = 0;      // one past '>'
@@ -174,7 +170,6 @@ struct Entry {
   std::string_view written_name;  // as in the source
   // Taken off the parser's stack, though still the parent of what follows.
   bool detached = false;
-  bool garbled = false;  // as in Tag: no end tag closes it in svg or math
   bool renamed = false;  // written with kRenamedSuffix, as are its end tags
 };
 
@@ -308,7 +303,13 @@ class NestingGuard {
   std::size_t EndTagAt(std::size_t pos) {
     const std::size_t name = pos + 2;
     if (name >= in_.size()) return in_.size();
-    if (in_[name] == '>') return empty_end_tag_end_ = name + 1;
+    if (in_[name] == '>') {
+      // "</>" gives nothing, but gumbo keeps it in the source text of the
+      // next tag, where it reads the name of an svg or math element; so
+      // named, the element matches no end tag, which no browser does.
+      Rewrite(pos, name + 1, "");
+      return name + 1;
+    }
     if (!IsAsciiAlpha(in_[name])) return PastFirst(name, ">");
     Tag tag;
     tag.end = true;
@@ -370,7 +371,6 @@ class NestingGuard {
   }
 
   void BeginTag(Tag& tag) {
-    tag.garbled = tag.begin == empty_end_tag_end_;
     current_tag_ = tag.begin;
     kept_popped_ = 0;
     detached_kept_ = false;
@@ -733,14 +733,8 @@ class NestingGuard {
   }
 
   // Kept elements that a removed start tag ended get end tags of their own,
-  // which close them as the tag would; but not when one is named after "</>",
-  // which no end tag closes (the tag then stays a few levels past the limit,
-  // as one that closed kept elements).
+  // which close them as the tag would.
   void EndWhatRemovedTagEnded() {
-    if (std::any_of(ended_by_tag_.begin(), ended_by_tag_.end(),
-                    [](const Entry& e) { return e.garbled; })) {
-      return;
-    }
     for (const Entry& entry : ended_by_tag_) WriteEndTag(entry);
   }
 
@@ -955,7 +949,6 @@ class NestingGuard {
   // so an end tag with attributes or spaces never closes a foreign element.
   bool EndForeignTag(const Tag& tag) {
     if (entries_.empty() || !entries_.back().foreign) return false;
-    if (tag.garbled) return false;
     const auto found =
         foreign_by_name_.find(Lowercase(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
     if (found == foreign_by_name_.end()) return false;
@@ -965,13 +958,8 @@ class NestingGuard {
     return true;
   }
 
-  // The key of an svg or math element in foreign_by_name_: its lowercase
-  // name, or for a garbled one a key that no end tag's name can be.
-  static std::string ForeignKey(const Entry& entry) {
-    std::string key = entry.garbled ? ">" : "";
-    key += Lowercase(entry.written_name);
-    return key;
-  }
+  // The key of an svg or math element in foreign_by_name_.
+  static std::string ForeignKey(const Entry& entry) { return Lowercase(entry.written_name); }
 
   static std::string Lowercase(std::string_view name) {
     std::string lower(name);
@@ -1185,7 +1173,6 @@ class NestingGuard {
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
                                IsGlyphInMathText(name) || (!foreign && InMathText());
     Entry entry{name, false, space, foreign, integration, tag.written_name};
-    entry.garbled = tag.garbled;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The first special element above a kept formatting
     // one stays too (one level past the limit at most): the formatting
@@ -1425,13 +1412,11 @@ class NestingGuard {
     kept_from_ = current_tag_;
     changed_ = true;
     restructured_ = true;
-    const bool garbles = EndsInEmptyEndTag();
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || garbles) out_ += kSeparator;
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
     out_ += "</";
     out_ += entry.written_name;
     if (entry.renamed) out_ += kRenamedSuffix;
     out_ += '>';
-    if (garbles) out_ += "</>";  // the current tag stays garbled, as in the source
   }
 
   // Pops entries down to and including the one at `position`.
@@ -1446,14 +1431,8 @@ class NestingGuard {
     kept_from_ = tag.finish;
     changed_ = true;
     if (!tag.end) restructured_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence() || EndsInEmptyEndTag()) {
-      out_ += kSeparator;
-    }
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
   }
-
-  // Whether the result ends in "</>", which would garble the tag after it
-  // (see Tag::garbled).
-  bool EndsInEmptyEndTag() const { return out_.ends_with("</>"); }
 
   // Copies the source from kept_from_ up to `end` into the result. A kept
   // details tag is copied in two runs, so that " open" may go between.
@@ -1536,7 +1515,6 @@ class NestingGuard {
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
   Closing closing_ = Closing::kExplicitlyPastRemovals;
   std::size_t current_tag_ = 0;  // where the tag being read begins
-  std::size_t empty_end_tag_end_ = kNone;  // just past the last "</>"
   std::size_t kept_popped_ = 0;  // kept elements it closed
   bool detached_kept_ = false;   // it took a kept a off the stack
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first

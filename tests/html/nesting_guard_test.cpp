@@ -167,8 +167,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The row end tag meets the removed inner table, where it closes
       // nothing; kept, it would end the outer cell with the svg in it.
       std::string("<t><table><td><table><svg></tr>\0", 32),
-      // After "</>" gumbo names the m by "</><m>", so </e> closes the e;
-      // with the m gone, </e> itself would follow "</>" and close nothing.
+      // gumbo would name the m "</><m>", which no end tag matches; with the
+      // "</>" gone, </e> closes the e with the m in it at any limit.
       std::string("<r><math><e></><m></e>\0", 23),
       // The col ends the cell, so the table in the svg title ends the
       // table rather than nesting a new one past the limit.
@@ -309,6 +309,13 @@ TEST(NestingGuardTest, RenamesSvgAndMathElementsNamedLikeTableParts) {
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source), c.limited) << "source: " << c.source;
   }
+}
+
+// "</>" gives nothing, but gumbo keeps it in the source text of the next
+// tag, where it reads the name of an svg or math element.
+TEST(NestingGuardTest, DropsEmptyEndTags) {
+  EXPECT_EQ(LimitNesting("<svg><g></><g></g></svg>x</>"), "<svg><g><g></g></svg>x");
+  EXPECT_EQ(LimitNesting("<</>b>"), "<<!---->b>");
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
