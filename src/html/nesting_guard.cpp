@@ -701,8 +701,9 @@ class NestingGuard {
     } else if (In<kVoid>(name)) {
       if (name == GUMBO_TAG_HR) CloseParagraph();
       // A col in a table goes into a column group: it ends the open cell,
-      // row and tbody first, as a table part does.
-      if (name == GUMBO_TAG_COL) CloseForTablePart(name);
+      // row and tbody first, as a table part does, and goes with a removed
+      // table as one does.
+      if (name == GUMBO_TAG_COL && CloseForTablePart(name) && InRemovedTable()) Remove(tag);
       return tag.finish;
     } else if (name == GUMBO_TAG_HTML || name == GUMBO_TAG_HEAD || name == GUMBO_TAG_BODY ||
                name == GUMBO_TAG_FRAMESET) {
@@ -1282,8 +1283,11 @@ class NestingGuard {
     return !foreign && In<kTableParts>(name) && table > 0 && !entries_[table - 1].removed;
   }
   bool IsPartOfRemovedTable(GumboTag name, bool foreign) {
+    return !foreign && In<kTableParts>(name) && InRemovedTable();
+  }
+  bool InRemovedTable() {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
-    return !foreign && In<kTableParts>(name) && table > 0 && entries_[table - 1].removed;
+    return table > 0 && entries_[table - 1].removed;
   }
 
   // An <a> or <nobr> while one is remembered first runs the parser's
