@@ -177,7 +177,7 @@ class NestingGuard {
  public:
   NestingGuard(std::string_view source, const NestingLimits& limits,
                std::vector<KeptRun>* kept_runs)
-      : in_(source), limits_(limits), kept_runs_(kept_runs) {}
+      : in_(source), limits_(limits), kept_runs_(kept_runs), quirks_(QuirksMode()) {}
 
   // The source with tags removed, or nothing when no tag had to go.
   std::optional<std::string> Run() {
@@ -412,7 +412,8 @@ class NestingGuard {
     };
     auto end_name = [&](std::size_t at) {
       attribute.name_end = attribute.end = at;
-      const std::string_view written = in_.substr(attribute.begin, at - attribute.begin);
+      std::string_view written = in_.substr(attribute.begin, at - attribute.begin);
+      if (written.starts_with('\0')) written.remove_prefix(1);  // gumbo drops it
       after_nul = after_nul || written.find('\0') != std::string_view::npos;
       std::string name = glue + NormalizedAttributeName(written);
       const bool glued = !glue.empty() || after_nul;
@@ -653,6 +654,26 @@ class NestingGuard {
 
   // ---- Tree estimate ---------------------------------------------------
 
+  // Whether gumbo reads the source in quirks mode, where a table does not
+  // close an open paragraph. The doctype decides it, when it comes before
+  // all but white space and comments, by rules that gumbo itself applies to
+  // it alone here.
+  bool QuirksMode() const {
+    std::size_t pos = 0;
+    for (;;) {
+      while (pos < in_.size() && IsTagSpace(in_[pos])) ++pos;
+      if (!in_.substr(pos).starts_with("<!--")) break;
+      pos = CommentEnd(pos + 4);
+    }
+    if (!EqualIgnoringAsciiCase(in_.substr(pos, 9), "<!doctype")) return true;
+    const std::string_view doctype = in_.substr(pos, PastFirst(pos, ">") - pos);
+    GumboOutput* output =
+        gumbo_parse_with_options(&kGumboDefaultOptions, doctype.data(), doctype.size());
+    const bool quirks = output->document->v.document.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS;
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return quirks;
+  }
+
   bool InForeignContent() const {
     if (kept_.empty()) return false;
     const Entry& top = entries_[kept_.back() - 1];
@@ -768,7 +789,7 @@ class NestingGuard {
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
       CloseListItem(std::max(Top(ByName(GUMBO_TAG_DD)), Top(ByName(GUMBO_TAG_DT))));
     }
-    if (In<kClosesParagraph>(name)) CloseParagraph();
+    if (In<kClosesParagraph>(name) && !(name == GUMBO_TAG_TABLE && quirks_)) CloseParagraph();
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
     if (name == GUMBO_TAG_BUTTON) {
       // A button in scope ends, with all in it.
@@ -1313,9 +1334,25 @@ class NestingGuard {
   // A select shows only its options: removing those would hide their text.
   bool ShownOnlyIfKept(GumboTag name) const {
     if (kept_.empty() || (name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP)) return false;
-    const Entry& parent = entries_[kept_.back() - 1];
-    return !parent.foreign &&
-           (parent.name == GUMBO_TAG_SELECT || parent.name == GUMBO_TAG_OPTGROUP);
+    std::size_t parent = kept_.back();
+    if (IsFosterParent(entries_[parent - 1])) {
+      // The parser puts it before the table, in what holds the table.
+      const std::size_t table = Top(by_name_[GUMBO_TAG_TABLE]);
+      const auto below = std::lower_bound(kept_.begin(), kept_.end(), table);
+      if (below == kept_.begin()) return false;
+      parent = *std::prev(below);
+    }
+    const Entry& holder = entries_[parent - 1];
+    return !holder.foreign &&
+           (holder.name == GUMBO_TAG_SELECT || holder.name == GUMBO_TAG_OPTGROUP);
+  }
+
+  // Elements in which the parser puts an option (and what is not a table
+  // part) before the table instead.
+  static bool IsFosterParent(const Entry& e) {
+    return !e.foreign && (e.name == GUMBO_TAG_TABLE || e.name == GUMBO_TAG_TBODY ||
+                          e.name == GUMBO_TAG_THEAD || e.name == GUMBO_TAG_TFOOT ||
+                          e.name == GUMBO_TAG_TR);
   }
 
   // Where the content of an svg or math element is read as HTML.
@@ -1482,20 +1519,32 @@ class NestingGuard {
   // Whether the text kept so far ends in a '<' or an unfinished character
   // reference, which the text after the removed tag could complete ("<<b>p"
   // must not become "<p").
-  bool WouldJoinWithWhatFollows() const {
-    std::size_t i = out_.size();
-    while (i > 0 && out_.size() - i < 40 &&
-           (IsAsciiAlpha(out_[i - 1]) || (out_[i - 1] >= '0' && out_[i - 1] <= '9') ||
-            out_[i - 1] == '#')) {
-      --i;
-    }
+  bool WouldJoinWithWhatFollows() {
+    const std::size_t i = ReferenceTailBegin();
     if (i == 0) return false;
     return out_[i - 1] == '&' || (i == out_.size() && out_[i - 1] == '<');
+  }
+
+  // Where the letters, digits and '#' that end the result begin. A
+  // reference may be of any length ("&#0000...65"), so each byte is looked
+  // at once: the tail found last time is still one as long as the result
+  // only grew by such bytes.
+  std::size_t ReferenceTailBegin() {
+    const auto in_reference = [](char c) {
+      return IsAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '#';
+    };
+    std::size_t i = out_.size();
+    while (i > tail_checked_ && in_reference(out_[i - 1])) --i;
+    if (i == tail_checked_) i = tail_begin_;
+    tail_begin_ = i;
+    tail_checked_ = out_.size();
+    return i;
   }
 
   const std::string_view in_;
   const NestingLimits limits_;
   std::vector<KeptRun>* const kept_runs_;
+  const bool quirks_;  // see QuirksMode
   std::string out_;
   std::size_t kept_from_ = 0;  // the source from here on is not yet in out_
   bool changed_ = false;
@@ -1531,6 +1580,10 @@ class NestingGuard {
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_before_ = false;           // the current tag follows text
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
+  // The tail of ReferenceTailBegin, as found when the result had
+  // tail_checked_ bytes.
+  std::size_t tail_begin_ = 0;
+  std::size_t tail_checked_ = 0;
   // The guard removed a start tag or closed an element the source leaves open.
   bool restructured_ = false;
   // Kept details without "open": where " open" would go in the result, and

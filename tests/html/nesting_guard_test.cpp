@@ -203,6 +203,13 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><math><mn><malignmark>\0", 26),
       // In the k, though, it is HTML, and so is the xmp after it.
       "<a><math><mn><k><malignmark><xmp><b",
+      // Without a doctype, the table leaves the paragraph open, so </g>
+      // closes the e with the math in it.
+      "<p><a><table><e><a><math></g><plaintext><t",
+      // The option goes before the table, into the optgroup, which shows it.
+      "<t><optgroup><table><option>p",
+      // gumbo drops a NUL that starts an attribute name.
+      std::string("<details \0open>.", 16),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
@@ -316,6 +323,9 @@ TEST(NestingGuardTest, RenamesSvgAndMathElementsNamedLikeTableParts) {
 TEST(NestingGuardTest, DropsEmptyEndTags) {
   EXPECT_EQ(LimitNesting("<svg><g></><g></g></svg>x</>"), "<svg><g><g></g></svg>x");
   EXPECT_EQ(LimitNesting("<</>b>"), "<<!---->b>");
+  // A reference of any length must not take in what follows.
+  const std::string reference = "&#" + std::string(100, '0') + "65";
+  EXPECT_EQ(LimitNesting(reference + "</>6"), reference + "<!---->6");
 }
 
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
