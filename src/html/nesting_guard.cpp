@@ -401,8 +401,9 @@ class NestingGuard {
     std::unordered_set<std::string> names;
     std::string repeated_without_value;
     std::string glue;
-    // gumbo reads the names after a NUL in one in ways of its own; none of
-    // them is taken for a read attribute then, which can only show more.
+    // gumbo may read the names after a NUL in one in ways of its own; past
+    // one, only "open" is taken for a read attribute, as only keeping that
+    // one and dropping the others can only show more.
     bool after_nul = false;
     auto start_attribute = [&](std::size_t at) {
       attribute = {at, at, at};
@@ -416,7 +417,7 @@ class NestingGuard {
       if (written.starts_with('\0')) written.remove_prefix(1);  // gumbo drops it
       after_nul = after_nul || written.find('\0') != std::string_view::npos;
       std::string name = glue + NormalizedAttributeName(written);
-      const bool glued = !glue.empty() || after_nul;
+      const bool glued = !glue.empty() || (after_nul && name != "open");
       glue.clear();
       if (!names.insert(name).second) repeated_without_value = name;
       read_index = glued ? kNone : ReadAttributeIndex(name);

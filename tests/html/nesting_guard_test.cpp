@@ -208,8 +208,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<p><a><table><e><a><math></g><plaintext><t",
       // The option goes before the table, into the optgroup, which shows it.
       "<t><optgroup><table><option>p",
-      // gumbo drops a NUL that starts an attribute name.
+      // gumbo drops a NUL that starts an attribute name, and reads open
+      // after one inside a name.
       std::string("<details \0open>.", 16),
+      std::string("<details o\0 open>.", 18),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
