@@ -7,7 +7,8 @@
 //   own parse of the source; left out there are sources with CDATA sections,
 //   on some of which gumbo aborts, and those where the guard departs from
 //   gumbo on purpose: gumbo takes an svg or math element for an HTML table
-//   part or select, or garbles the name of a tag right after "</>";
+//   part or select, garbles the name of a tag right after "</>", or wraps a
+//   numeric character reference past U+10FFFF round;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where its estimate of the
@@ -18,6 +19,7 @@
 // written there and the run goes on, so that it still stops at every other
 // fault. Stored inputs are always held to every oracle.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cctype>
@@ -133,6 +135,27 @@ bool MayAbortGumbo(std::string_view source) {
           (lowered.find("svg") != std::string::npos || lowered.find("math") != std::string::npos));
 }
 
+// Whether the source holds a numeric character reference past U+10FFFF
+// (wherever it stands: counting those in markup too only leaves out more).
+bool HasReferencePastUnicode(std::string_view source) {
+  for (std::size_t amp = source.find("&#"); amp != std::string_view::npos;
+       amp = source.find("&#", amp + 1)) {
+    std::size_t at = amp + 2;
+    const bool hex = at < source.size() && (source[at] == 'x' || source[at] == 'X');
+    if (hex) ++at;
+    std::uint64_t value = 0;
+    for (; at < source.size() && std::isxdigit(static_cast<unsigned char>(source[at])); ++at) {
+      if (!hex && !std::isdigit(static_cast<unsigned char>(source[at]))) break;
+      const int digit = std::isdigit(static_cast<unsigned char>(source[at]))
+                            ? source[at] - '0'
+                            : std::tolower(static_cast<unsigned char>(source[at])) - 'a' + 10;
+      value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + digit, 0x110000);
+    }
+    if (value > 0x10FFFF) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -145,7 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
   bool loses_text = !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited);
-  if (!loses_text && !MayAbortGumbo(source) && source.find("</><") == std::string::npos) {
+  if (!loses_text && !MayAbortGumbo(source) && source.find("</><") == std::string::npos &&
+      !HasReferencePastUnicode(source)) {
     const std::optional<std::string> unguarded = UnguardedText(source);
     loses_text = unguarded && !LosesNothing(unlimited, VisibleByteCounts(*unguarded));
   }

@@ -185,8 +185,10 @@ class NestingGuard {
     while ((pos = in_.find('<', pos)) != std::string_view::npos) {
       text_before_ = ShowsTextBetween(text_from_, pos);
       if (text_before_) frameset_ok_ = false;
+      ReplaceReferencesPastUnicode(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
     }
+    ReplaceReferencesPastUnicode(text_from_, in_.size());
     if (!changed_) return std::nullopt;
     KeepUpTo(in_.size());
     if (restructured_) OpenClosedDetails();
@@ -200,6 +202,36 @@ class NestingGuard {
   static std::size_t Top(const Positions& p) { return p.empty() ? 0 : p.back(); }
 
   // ---- Tokenizer -------------------------------------------------------
+
+  // A numeric character reference past U+10FFFF reads as U+FFFD, but gumbo
+  // wraps some of them round to NUL, which ends its text there: everything
+  // after it in the same text node was lost. Such a reference is written as
+  // the one of U+FFFD in decimal, which the character after it (no digit,
+  // as the reference took all) cannot continue.
+  void ReplaceReferencesPastUnicode(std::size_t from, std::size_t to) {
+    constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
+    const std::string_view upto = in_.substr(0, to);
+    for (std::size_t amp = upto.find('&', from); amp != std::string_view::npos;
+         amp = upto.find('&', amp + 1)) {
+      if (amp + 2 >= to || in_[amp + 1] != '#') continue;
+      const bool hex = in_[amp + 2] == 'x' || in_[amp + 2] == 'X';
+      std::size_t end = amp + (hex ? 3 : 2);
+      std::uint32_t value = 0;
+      for (; end < to; ++end) {
+        const int digit = DigitValue(in_[end], hex ? 16 : 10);
+        if (digit < 0) break;
+        if (value <= kLastCodePoint) value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+      }
+      if (value > kLastCodePoint) Rewrite(amp, end, "&#65533");
+    }
+  }
+
+  static int DigitValue(char c, int base) {
+    if (c >= '0' && c <= '9') return c - '0';
+    const char lower = AsciiLower(c);
+    if (base == 16 && lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return -1;
+  }
 
   // Returns where scanning goes on after the '<' at `pos`.
   std::size_t AtLessThan(std::size_t pos) {

@@ -330,6 +330,14 @@ TEST(NestingGuardTest, DropsEmptyEndTags) {
   EXPECT_EQ(LimitNesting(reference + "</>6"), reference + "<!---->6");
 }
 
+// gumbo wraps some numeric references past U+10FFFF round to NUL, which
+// ended the text there; they read as U+FFFD.
+TEST(NestingGuardTest, ReplacesReferencesPastUnicode) {
+  EXPECT_EQ(LimitNesting("a &#2786539008; b &#x80000000g &#1114111;"),
+            "a &#65533; b &#65533g &#1114111;");
+  EXPECT_EQ(InnerText(ParseHtml("a &#2786539008; b").body()), "a \xEF\xBF\xBD b");
+}
+
 TEST(NestingGuardTest, LeavesOrdinaryDocumentsAlone) {
   const std::string page =
       "<!DOCTYPE html><html><head><title>t</title><style>p{}</style></head><body>"
