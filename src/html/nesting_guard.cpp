@@ -1223,10 +1223,12 @@ class NestingGuard {
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
     // formatting repair closed the outer one without the guard seeing it.
-    // An HTML element right in a MathML element that holds text stays too:
-    // gone, an mglyph or malignmark in it would be read as MathML.
+    // An HTML element right in a MathML element that holds text stays too,
+    // whatever the depth: gone, an mglyph or malignmark in it would be read
+    // as MathML.
+    const bool right_in_math_text = !foreign && InMathText();
     const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
-                               IsGlyphInMathText(name) || (!foreign && InMathText());
+                               IsGlyphInMathText(name) || right_in_math_text;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The first special element above a kept formatting
@@ -1257,7 +1259,7 @@ class NestingGuard {
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                           !closed_kept && !furthest_block && !leaves_inline &&
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
-                         ReachedByRemovedFormatting(entry);
+                         (ReachedByRemovedFormatting(entry) && !right_in_math_text);
     if (removed) {
       EndWhatRemovedTagEnded();
       RemoveStartTag(tag, formatting);

@@ -203,6 +203,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><math><mn><malignmark>\0", 26),
       // In the k, though, it is HTML, and so is the xmp after it.
       "<a><math><mn><k><malignmark><xmp><b",
+      // So is one in an m opened under a reopened a that went.
+      std::string("<math><mn><m><a></t><m><malignmark><a><math></k>\0", 49),
       // Without a doctype, the table leaves the paragraph open, so </g>
       // closes the e with the math in it.
       "<p><a><table><e><a><math></g><plaintext><t",
