@@ -839,7 +839,7 @@ class NestingGuard {
         PopTo(open);
         closed_by_own_end_ = 0;
       } else if (open > Top(scope_)) {
-        RepairFormatting(open);
+        RepairFormatting(open, /*keeps_copy=*/name == GUMBO_TAG_NOBR);
       }
     }
     if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
@@ -1033,7 +1033,7 @@ class NestingGuard {
       CloseByEndTag(tag, open);
     } else if (In<kFormatting>(tag.name)) {
       if (open == 0) Forget(tag.name);
-      if (open > Top(scope_)) RepairFormatting(open);
+      if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       Uncount(tag.name);
     } else {
       RemoveIgnored(tag);
@@ -1127,21 +1127,38 @@ class NestingGuard {
   // block, and ends by closing everything above the last block. The guarded
   // parse does the same but for the removed blocks, which stay open in the
   // parse of the whole source.
-  void RepairFormatting(std::size_t open) {
+  //
+  // The parser moves at most 8 blocks. Past the 8th, what stands above it
+  // stays open as it is, on a copy of the element that an <a> start tag
+  // then takes off the stack, and that other tags (`keeps_copy`) leave.
+  void RepairFormatting(std::size_t open, bool keeps_copy) {
     if (entries_[open - 1].removed) return RepairRemovedFormatting(open);
+    constexpr std::size_t kMovedBlocks = 8;
     const Closing closing = closing_;
     closing_ = Closing::kByTheParser;
     if (Top(special_) > open) {
       // Only the blocks stay open, moved out of the element and of all
       // between; the rest above the last block closes.
       std::vector<Entry> blocks;
+      std::vector<Entry> staying;
       for (std::size_t i = open; i < Top(special_); ++i) {
-        if (IsSpecial(entries_[i]) && !entries_[i].foreign) blocks.push_back(entries_[i]);
+        if (!IsSpecial(entries_[i]) || entries_[i].foreign) continue;
+        blocks.push_back(entries_[i]);
+        if (blocks.size() == kMovedBlocks) {
+          if (keeps_copy) staying.push_back(entries_[open - 1]);
+          staying.insert(staying.end(), entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                         entries_.end());
+          silent_ = true;
+          PopTo(i + 2);
+          silent_ = false;
+          break;
+        }
       }
       closed_by_own_end_ = open;
       PopTo(open);
       closed_by_own_end_ = 0;
       for (const Entry& block : blocks) Open(block);
+      for (const Entry& entry : staying) Reopen(entry);
     } else {
       PopTo(open);
     }

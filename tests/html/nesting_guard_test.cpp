@@ -302,6 +302,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // Past the svg title the a is out of scope: </A> leaves it and the t
       // open, and </t> closes them.
       "<a><t><svg><title></A></t>x",
+      // The second <a> moves the first 8 blocks out of the first a and
+      // stops there, so the d stays open and </n> closes it.
+      "<a><div><div><div><div><div><div><div><div><d><meter><a></n>a",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
