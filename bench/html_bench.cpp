@@ -142,6 +142,9 @@ const std::vector<Adversary>& Adversaries() {
        [] { return "<b><i><u><s>" + Repeat("<p>x", kMegabyte); }},
       {"adoption_of_blocks", [] { return Repeat("<a>x<div>", kMegabyte); }},
       {"adoption_of_paragraphs", [] { return Repeat("<b><p>x</b>", kMegabyte); }},
+      // Each <a> moves 8 blocks out of the last one and leaves the rest open.
+      {"adoption_past_eight_blocks",
+       [] { return Repeat("<a>" + Repeat("<div>", 50) + "<span>x", kMegabyte); }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
       {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_tables_under_svg_select",
