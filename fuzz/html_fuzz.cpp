@@ -12,8 +12,10 @@
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where its estimate of the
-// tree departs from the parser's; with the tag dictionary, hunts still find
-// such inputs within minutes.
+// tree departs from the parser's (an optgroup that a reopened formatting
+// element holds in the whole source, and that the repair of a second <a>
+// closes); with the tag dictionary, hunts still find such inputs, though
+// far more seldom than before.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
