@@ -11,11 +11,12 @@
 //   numeric character reference past U+10FFFF round;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
-// The guard may still lose text at small limits, where its estimate of the
-// tree departs from the parser's (an optgroup that a reopened formatting
-// element holds in the whole source, and that the repair of a second <a>
-// closes); with the tag dictionary, hunts still find such inputs, though
-// far more seldom than before.
+// The guard may still lose text at small limits, where the guarded parse
+// departs from the parse of the whole source in a formatting repair: an
+// optgroup that a reopened formatting element holds, and that the repair of
+// a second <a> closes; a repair that stops after 8 blocks in the whole source
+// and moves fewer, all it sees, in the guarded parse; repairs past removed
+// elements. With the tag dictionary, hunts still find such inputs.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
