@@ -34,6 +34,9 @@
 // (tr, select, ...) get a name of their own at any depth: gumbo takes them
 // for the HTML ones when it looks for its mode after a table ends, which no
 // browser does, and then reads what follows by a table's rules, or aborts.
+// Likewise "</>" goes, since gumbo garbles the name of the tag after it, and
+// a numeric character reference past U+10FFFF, which gumbo may wrap round to
+// NUL and so end its text, becomes the one of U+FFFD.
 
 #ifndef VARNOLT_HTML_NESTING_GUARD_H_
 #define VARNOLT_HTML_NESTING_GUARD_H_
