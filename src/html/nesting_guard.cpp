@@ -220,7 +220,9 @@ class NestingGuard {
       for (; end < to; ++end) {
         const int digit = DigitValue(in_[end], hex ? 16 : 10);
         if (digit < 0) break;
-        if (value <= kLastCodePoint) value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        if (value <= kLastCodePoint) {
+          value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+        }
       }
       if (value > kLastCodePoint) Rewrite(amp, end, "&#65533");
     }
