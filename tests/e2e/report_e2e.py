@@ -17,6 +17,7 @@ listens on a port. Every wait polls the page until a deadline.
 import base64
 import json
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,7 +48,7 @@ class Browser:
             [chromium, "--headless=new", "--remote-debugging-pipe", "--no-sandbox",
              "--disable-gpu", "--no-first-run", "--window-size=1280,900",
              "--user-data-dir=" + profile, "about:blank"],
-            close_fds=False, preexec_fn=wire_pipes,
+            close_fds=False, preexec_fn=wire_pipes, start_new_session=True,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_browser_read)
         os.close(from_browser_write)
@@ -57,8 +58,27 @@ class Browser:
         self.errors = []
 
     def close(self):
-        self.process.kill()
+        # Chromium's helper processes share its process group, and may still
+        # write to the profile after the browser itself is gone: the profile
+        # can only be removed once none of them runs.
+        os.killpg(self.process.pid, signal.SIGKILL)
         self.process.wait()
+        deadline = time.monotonic() + DEADLINE_SECONDS
+        while self._group_runs() and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+    def _group_runs(self):
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    # The fields after the name, which ends in the last ')'.
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except (OSError, IndexError):
+                continue
+            state, group = fields[0], int(fields[2])
+            if group == self.process.pid and state != "Z":
+                return True
+        return False
 
     def _read_message(self):
         while b"\0" not in self.buffer:
