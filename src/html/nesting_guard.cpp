@@ -112,6 +112,8 @@ constexpr GumboTag kModeSetting[] = {
     GUMBO_TAG_TBODY,  GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_CAPTION,
     GUMBO_TAG_COLGROUP, GUMBO_TAG_TABLE, GUMBO_TAG_TEMPLATE, GUMBO_TAG_FRAMESET,
     GUMBO_TAG_HTML};
+// The formatting repair moves at most this many blocks.
+constexpr std::size_t kMovedBlocks = 8;
 // Makes the name of such an element one that gumbo does not know.
 constexpr std::string_view kRenamedSuffix = "-";
 // Membership of a tag in one of the sets above, by table.
@@ -1130,32 +1132,21 @@ class NestingGuard {
   // parse does the same but for the removed blocks, which stay open in the
   // parse of the whole source.
   //
-  // The parser moves at most 8 blocks. Past the 8th, what stands above it
-  // stays open as it is, on a copy of the element that an <a> start tag
-  // then takes off the stack, and that other tags (`keeps_copy`) leave.
+  // The parser moves at most kMovedBlocks blocks (see
+  // LeaveOpenPastMovedBlocks).
   void RepairFormatting(std::size_t open, bool keeps_copy) {
-    if (entries_[open - 1].removed) return RepairRemovedFormatting(open);
-    constexpr std::size_t kMovedBlocks = 8;
+    if (entries_[open - 1].removed) return RepairRemovedFormatting(open, keeps_copy);
     const Closing closing = closing_;
     closing_ = Closing::kByTheParser;
     if (Top(special_) > open) {
       // Only the blocks stay open, moved out of the element and of all
       // between; the rest above the last block closes.
+      const std::size_t last_moved = LastMovedBlock(open);
       std::vector<Entry> blocks;
-      std::vector<Entry> staying;
-      for (std::size_t i = open; i < Top(special_); ++i) {
-        if (!IsSpecial(entries_[i]) || entries_[i].foreign) continue;
-        blocks.push_back(entries_[i]);
-        if (blocks.size() == kMovedBlocks) {
-          if (keeps_copy) staying.push_back(entries_[open - 1]);
-          staying.insert(staying.end(), entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                         entries_.end());
-          silent_ = true;
-          PopTo(i + 2);
-          silent_ = false;
-          break;
-        }
+      for (std::size_t i = open; i < (last_moved == 0 ? Top(special_) : last_moved); ++i) {
+        if (IsMovedBlock(entries_[i])) blocks.push_back(entries_[i]);
       }
+      const std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
       closed_by_own_end_ = open;
       PopTo(open);
       closed_by_own_end_ = 0;
@@ -1174,8 +1165,10 @@ class NestingGuard {
   // the formatting elements. Nothing else kept stands there (see
   // ReachedByRemovedFormatting) but svg and math and what stands right in a
   // details, which stay open in the guarded parse, and so in the estimate.
-  void RepairRemovedFormatting(std::size_t open) {
-    PopTo(std::max(open, Top(special_)) + 1);
+  void RepairRemovedFormatting(std::size_t open, bool keeps_copy) {
+    const std::size_t last_moved = LastMovedBlock(open);
+    const std::vector<Entry> left_open = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
+    if (last_moved == 0) PopTo(std::max(open, Top(special_)) + 1);
     std::vector<Entry> staying;
     for (std::size_t i = open; i < entries_.size(); ++i) {
       const Entry& entry = entries_[i];
@@ -1184,10 +1177,42 @@ class NestingGuard {
         staying.push_back(entry);
       }
     }
+    staying.insert(staying.end(), left_open.begin(), left_open.end());
     silent_ = true;
     PopTo(open);
     silent_ = false;
     for (const Entry& entry : staying) Reopen(entry);
+  }
+
+  // The blocks that the repair moves are HTML special elements.
+  static bool IsMovedBlock(const Entry& e) { return IsSpecial(e) && !e.foreign; }
+
+  // The position of the kMovedBlocks-th block above the formatting element
+  // at `open`, the last that its repair moves; 0 when fewer stand there, so
+  // that it moves them all.
+  std::size_t LastMovedBlock(std::size_t open) const {
+    std::size_t blocks = 0;
+    for (std::size_t i = open; i < Top(special_); ++i) {
+      if (IsMovedBlock(entries_[i]) && ++blocks == kMovedBlocks) return i + 1;
+    }
+    return 0;
+  }
+
+  // Where the repair stops at its last block, what stands above that block
+  // stays open as it is, on a copy of the formatting element that an <a>
+  // start tag then takes off the stack, and that other tags (`keeps_copy`)
+  // leave. Takes those off the estimate, to be reopened after the repair.
+  std::vector<Entry> LeaveOpenPastMovedBlocks(std::size_t open, std::size_t last_moved,
+                                              bool keeps_copy) {
+    std::vector<Entry> left_open;
+    if (last_moved == 0) return left_open;
+    if (keeps_copy) left_open.push_back(entries_[open - 1]);
+    left_open.insert(left_open.end(), entries_.begin() + static_cast<std::ptrdiff_t>(last_moved),
+                     entries_.end());
+    silent_ = true;
+    PopTo(last_moved + 1);
+    silent_ = false;
+    return left_open;
   }
 
   // An end tag that closes nothing costs the parser a walk down the stack of
@@ -1250,10 +1275,11 @@ class NestingGuard {
                                IsGlyphInMathText(name) || right_in_math_text;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     // A tag that closed kept elements adds no depth, and the parser must see
-    // it to close them. The first special element above a kept formatting
-    // one stays too (one level past the limit at most): the formatting
-    // element's end tag may move it, with its text, out of a hidden element.
-    const bool furthest_block = IsSpecial(entry) && Top(kept_formatting_) > Top(kept_special_);
+    // it to close them. The blocks that the repair of a kept formatting
+    // element moves stay too: it may move one, with its text, out of a
+    // hidden element, and past its 8th block the repair leaves the rest open,
+    // which it would close in the guarded parse if that saw fewer blocks.
+    const bool moved_block = IsMovedByFormattingRepair(entry);
     // Likewise the first block above a kept inline element, while a kept
     // formatting element is in scope: the repair of that element, block
     // after block, moves the block out of the inline one (which may hide its
@@ -1276,7 +1302,7 @@ class NestingGuard {
                              kept_.size() < limits_.max_depth + limits_.max_formatting &&
                              !IsPartOfRemovedTable(name, foreign);
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
-                          !closed_kept && !furthest_block && !leaves_inline &&
+                          !closed_kept && !moved_block && !leaves_inline &&
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text);
     if (removed) {
@@ -1290,6 +1316,16 @@ class NestingGuard {
     }
     entry.removed = removed;
     Open(entry);
+  }
+
+  // Whether the repair of a kept formatting element in scope would move
+  // `entry`: it is a block among the first kMovedBlocks above the topmost
+  // one, and so among the first above every one below.
+  bool IsMovedByFormattingRepair(const Entry& entry) const {
+    const std::size_t formatting = Top(kept_formatting_);
+    if (!IsSpecial(entry) || entry.foreign || formatting <= Top(kept_scope_)) return false;
+    const auto above = std::upper_bound(kept_special_.begin(), kept_special_.end(), formatting);
+    return static_cast<std::size_t>(kept_special_.end() - above) < kMovedBlocks;
   }
 
   // The repair of a removed formatting element (by a second <a> or its end

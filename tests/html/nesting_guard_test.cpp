@@ -214,6 +214,12 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // after one inside a name.
       std::string("<details \0open>.", 16),
       std::string("<details o\0 open>.", 18),
+      // </i> moves 8 blocks and stops, leaving the math open for the NUL;
+      // the guarded parse must see all 8, or it closes the math.
+      std::string("<i><div><div><div><div><div><div><div><div><math></i>\0", 54),
+      // So does </A> for the a that went, which the guarded parse does not
+      // see: the svg must stay open there too.
+      std::string("<r><d><b><a><div><div><div><div><div><div><div><div><svg></A>\0", 62),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
@@ -261,7 +267,7 @@ TEST(NestingGuardTest, OpensEveryDetailsOnceItRemovesATag) {
       {"<e><s><r><a><details><d><summary>s<a>", "s", "s"},
       // The table puts the first a out of scope, so the second only takes
       // it off the stack.
-      {"<a><t><details><summary>s</summary><table><a>n", "s", "sn"},
+      {"<a><t><details><summary>s</summary><table><a>n", "s", "s\r\nn"},
   };
   for (const auto& t : kTexts) {
     EXPECT_EQ(text(t.source, 1'000'000), t.whole) << "source: " << t.source;
