@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <gumbo.h>
@@ -173,6 +174,7 @@ struct Entry {
   // Taken off the parser's stack, though still the parent of what follows.
   bool detached = false;
   bool renamed = false;  // written with kRenamedSuffix, as are its end tags
+  std::size_t opened = 0;  // its order among the elements opened
 };
 
 class NestingGuard {
@@ -832,12 +834,12 @@ class NestingGuard {
       // A button in scope ends, with all in it.
       if (const std::size_t open = Top(ByName(name)); open > Top(scope_)) PopTo(open);
     } else if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
-      const std::size_t open = Top(ByName(name));
+      // Before the last marker, the old one is not even looked for.
+      const std::size_t open = OpenSinceLastMarker(name);
       if (open != 0 && open < Top(scope_)) {
-        // Out of scope, the repair does nothing; past a cell or the like, the
-        // old a is not even looked for, and short of one it leaves the
+        // Out of scope, the repair does nothing, and an old a leaves the
         // parser's stack, its content staying where it is.
-        if (name == GUMBO_TAG_A && open > Top(markers_)) Detach(open);
+        if (name == GUMBO_TAG_A) Detach(open);
       } else if (open > Top(special_)) {
         closed_by_own_end_ = open;
         PopTo(open);
@@ -1030,12 +1032,14 @@ class NestingGuard {
   // special element stands in between.
   void EndGeneric(const Tag& tag) {
     const std::size_t open = Top(ByName(tag.name));
-    // A formatting element out of scope (past an svg title, the one scope
-    // boundary that is not special) stays as it is.
-    if (In<kFormatting>(tag.name) && open != 0 && open < Top(scope_)) return;
+    // Only one opened since the last marker is repaired; out of scope (past
+    // an svg title, the one scope boundary that is not special), it stays
+    // as it is.
+    const bool repaired = In<kFormatting>(tag.name) && open == OpenSinceLastMarker(tag.name);
+    if (repaired && open != 0 && open < Top(scope_)) return;
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
-    } else if (In<kFormatting>(tag.name)) {
+    } else if (repaired) {
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       Uncount(tag.name);
@@ -1052,42 +1056,62 @@ class NestingGuard {
   // ones the guarded parse reopens alike, so they reopen kept.
   // A cell, caption, object or template opens a new list of them: those
   // remembered before it wait until it closes, and those after it go then.
+  // An element stays in the list where it was opened: after those opened
+  // before it (though the parser closes it first), and before any marker
+  // opened after it that is still there.
   void Remember(const Entry& entry) {
-    const auto first = remembered_.begin() + SinceMarker();
-    if (remembered_.end() - first == kRememberedCap) {
-      if (!first->removed) Uncount(first->name);
-      remembered_.erase(first);
+    const auto opened_before = [](std::size_t opened, const auto& later) {
+      return opened < later.opened;
+    };
+    const auto newer =
+        std::upper_bound(markers_.begin(), markers_.end(), entry.opened, opened_before);
+    std::vector<Entry>& remembered = std::prev(newer)->remembered;
+    if (remembered.size() == kRememberedCap) {
+      if (!remembered.front().removed) Uncount(remembered.front().name);
+      remembered.erase(remembered.begin());
     }
-    remembered_.push_back(entry);
+    remembered.insert(
+        std::upper_bound(remembered.begin(), remembered.end(), entry.opened, opened_before),
+        entry);
   }
 
   void Forget(GumboTag name) {
-    const auto first = remembered_.begin() + SinceMarker();
-    const auto found = std::find_if(std::make_reverse_iterator(remembered_.end()),
-                                    std::make_reverse_iterator(first),
+    std::vector<Entry>& remembered = markers_.back().remembered;
+    const auto found = std::find_if(remembered.rbegin(), remembered.rend(),
                                     [name](const Entry& e) { return e.name == name; });
-    if (found.base() != first) remembered_.erase(std::next(found).base());
+    if (found != remembered.rend()) remembered.erase(std::next(found).base());
   }
 
   void ReopenRemembered() {
-    const auto first = remembered_.begin() + SinceMarker();
-    std::for_each(first, remembered_.end(), [this](const Entry& entry) { Reopen(entry); });
-    remembered_.erase(first, remembered_.end());
+    for (const Entry& entry : std::exchange(markers_.back().remembered, {})) Reopen(entry);
   }
 
-  void OpenMarker() { marker_starts_.push_back(remembered_.size()); }
+  void OpenMarker() { markers_.push_back({opened_count_, {}}); }
 
   void CloseMarker() {
-    const auto first = remembered_.begin() + SinceMarker();
-    std::for_each(first, remembered_.end(), [this](const Entry& entry) {
+    for (const Entry& entry : markers_.back().remembered) {
       if (!entry.removed) Uncount(entry.name);
-    });
-    remembered_.erase(first, remembered_.end());
-    marker_starts_.pop_back();
+    }
+    markers_.pop_back();
   }
 
-  // Where the remembered elements after the last open marker begin.
-  std::size_t SinceMarker() const { return marker_starts_.empty() ? 0 : marker_starts_.back(); }
+  // The topmost open element of a formatting `name`, or 0 when there is none
+  // or it was opened before the last marker.
+  std::size_t OpenSinceLastMarker(GumboTag name) {
+    const std::size_t open = Top(ByName(name));
+    return open != 0 && entries_[open - 1].opened > markers_.back().opened ? open : 0;
+  }
+
+  // The parser takes a marker off its list only where it closes a cell or a
+  // caption, or an applet, marquee or object by its end tag. One that a
+  // table closes with all above it leaves its marker there, before which no
+  // element is reopened or repaired.
+  bool ClearsMarker(const Entry& entry, std::size_t position) const {
+    if (entry.foreign || !IsMarker(entry.name)) return false;
+    const bool own_end_only = entry.name == GUMBO_TAG_APPLET ||
+                              entry.name == GUMBO_TAG_MARQUEE || entry.name == GUMBO_TAG_OBJECT;
+    return !own_end_only || silent_ || position == closed_by_own_end_;
+  }
 
   // Opens an entry that was open before, counted once.
   void Reopen(const Entry& entry) {
@@ -1357,6 +1381,7 @@ class NestingGuard {
     const bool foreign = entry.foreign;
     const bool formatting = !foreign && In<kFormatting>(name);
     entries_.push_back(entry);
+    entries_.back().opened = ++opened_count_;
     const std::size_t position = entries_.size();
     if (foreign) {
       foreign_by_name_[ForeignKey(entry)].push_back(position);
@@ -1378,10 +1403,7 @@ class NestingGuard {
       removed_formatting_.push_back(position);
     }
     if (IsSpecial(entry)) special_.push_back(position);
-    if (!foreign && IsMarker(name)) {
-      markers_.push_back(position);
-      OpenMarker();
-    }
+    if (!foreign && IsMarker(name)) OpenMarker();
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
   }
@@ -1510,7 +1532,7 @@ class NestingGuard {
         position != closed_by_own_end_) {
       Remember(entry);
     }
-    if (!entry.foreign && IsMarker(entry.name)) CloseMarker();
+    if (ClearsMarker(entry, position)) CloseMarker();
     if (!entry.removed && !silent_) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
@@ -1528,7 +1550,7 @@ class NestingGuard {
       html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
-    for (Positions* p : {&special_, &scope_, &markers_, &list_item_stop_, &kept_formatting_,
+    for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_,
                           &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
@@ -1646,7 +1668,6 @@ class NestingGuard {
   Positions kept_;
   Positions special_;
   Positions scope_;
-  Positions markers_;
   Positions list_item_stop_;
   Positions kept_formatting_;
   Positions removed_formatting_;
@@ -1663,8 +1684,15 @@ class NestingGuard {
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
-  std::vector<Entry> remembered_;  // to be reopened, oldest first
-  std::vector<std::size_t> marker_starts_;  // their count before each open marker
+  // The markers in the parser's list of formatting elements, oldest first
+  // after one that stands for its start: when each was opened, and the
+  // elements remembered after it, oldest first.
+  struct Marker {
+    std::size_t opened;
+    std::vector<Entry> remembered;
+  };
+  std::vector<Marker> markers_ = std::vector<Marker>(1);
+  std::size_t opened_count_ = 0;  // elements opened so far
   std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
   bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins

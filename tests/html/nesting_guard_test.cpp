@@ -311,6 +311,12 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // The second <a> moves the first 8 blocks out of the first a and
       // stops there, so the d stays open and </n> closes it.
       "<a><div><div><div><div><div><div><div><div><d><meter><a></n>a",
+      // The table closes the applet but leaves its marker, so the a is not
+      // reopened and </n> closes the d.
+      "<table><a><applet><table><d><meter><a></n><",
+      // The b and the A are reopened in the order they were opened, so the
+      // second <A> leaves the b, and the h5 under it, open.
+      "<p><b><A><h5>><p><A><h3></h3><details></h1>y",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
