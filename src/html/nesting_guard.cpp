@@ -187,8 +187,14 @@ class NestingGuard {
   std::optional<std::string> Run() {
     std::size_t pos = 0;
     while ((pos = in_.find('<', pos)) != std::string_view::npos) {
-      text_before_ = ShowsTextBetween(text_from_, pos);
-      if (text_before_) frameset_ok_ = false;
+      if (!OpensMarkup(pos)) {
+        ++pos;  // the '<' is text
+        continue;
+      }
+      if (ShowsTextBetween(text_from_, pos)) {
+        text_since_tag_ = true;
+        frameset_ok_ = false;
+      }
       ReplaceReferencesPastUnicode(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
     }
@@ -239,16 +245,19 @@ class NestingGuard {
     return -1;
   }
 
-  // Returns where scanning goes on after the '<' at `pos`.
+  bool OpensMarkup(std::size_t pos) const {
+    if (pos + 1 >= in_.size()) return false;
+    const char c = in_[pos + 1];
+    return IsAsciiAlpha(c) || c == '/' || c == '!' || c == '?';
+  }
+
+  // Returns where scanning goes on after the markup at `pos`.
   std::size_t AtLessThan(std::size_t pos) {
-    const std::size_t next = pos + 1;
-    if (next >= in_.size()) return in_.size();
-    const char c = in_[next];
+    const char c = in_[pos + 1];
     if (IsAsciiAlpha(c)) return StartTagAt(pos);
     if (c == '/') return EndTagAt(pos);
     if (c == '!') return MarkupDeclarationAt(pos);
-    if (c == '?') return PastFirst(pos, ">");
-    return next;
+    return PastFirst(pos, ">");  // "<?"
   }
 
   // Whether the source between two tags holds more than white space.
@@ -410,6 +419,7 @@ class NestingGuard {
 
   void BeginTag(Tag& tag) {
     current_tag_ = tag.begin;
+    text_before_ = std::exchange(text_since_tag_, false);
     kept_popped_ = 0;
     detached_kept_ = false;
     ended_by_tag_.clear();
@@ -753,6 +763,8 @@ class NestingGuard {
     if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
       ReopenRemembered();
     }
+    // Read by a table's rules, a form is put in and closed at once.
+    if (name == GUMBO_TAG_FORM && InTableMode()) return tag.finish;
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
@@ -1696,6 +1708,7 @@ class NestingGuard {
   std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
   bool silent_ = false;  // pops only move entries, closing nothing
   std::size_t text_from_ = 0;          // where the text after the last markup begins
+  bool text_since_tag_ = false;        // between the last tag and here, past comments
   bool text_before_ = false;           // the current tag follows text
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
   // The tail of ReferenceTailBegin, as found when the result had

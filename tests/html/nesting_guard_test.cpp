@@ -314,6 +314,13 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // The table closes the applet but leaves its marker, so the a is not
       // reopened and </n> closes the d.
       "<table><a><applet><table><d><meter><a></n><",
+      // Read by a table's rules, the form is closed at once; </n> closes
+      // the T past it.
+      "<table><T><meter><form></n><",
+      // A '<' that starts no tag is text, and so is text before a comment:
+      // the b is reopened in the h5, so <h3> leaves the h5 open for </h1>.
+      "<p><b><h5><<h3></h3><details></h1>y",
+      "<p><s><h5>/<!><h3></h3><details></h1>a",
       // The b and the A are reopened in the order they were opened, so the
       // second <A> leaves the b, and the h5 under it, open.
       "<p><b><A><h5>><p><A><h3></h3><details></h1>y",
