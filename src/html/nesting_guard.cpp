@@ -734,6 +734,12 @@ class NestingGuard {
     return (name == GUMBO_TAG_MGLYPH || name == GUMBO_TAG_MALIGNMARK) && InMathText();
   }
 
+  bool InAnnotationXml() const {
+    if (kept_.empty()) return false;
+    const Entry& top = entries_[kept_.back() - 1];
+    return top.space == GUMBO_NAMESPACE_MATHML && top.name == GUMBO_TAG_ANNOTATION_XML;
+  }
+
   // Whether the current node of the guarded parse is a MathML element that
   // holds text.
   bool InMathText() const {
@@ -1295,20 +1301,26 @@ class NestingGuard {
     const bool past_limit =
         kept_.size() >= limits_.max_depth ||
         (formatting && formatting_total_ >= limits_.max_formatting);
-    const GumboNamespaceEnum space = !foreign           ? GUMBO_NAMESPACE_HTML
-                                     : InForeignContent() ? entries_[kept_.back() - 1].space
-                                     : name == GUMBO_TAG_SVG ? GUMBO_NAMESPACE_SVG
-                                                             : GUMBO_NAMESPACE_MATHML;
+    // An svg tag right in an annotation-xml opens an svg root.
+    const bool svg_in_annotation = name == GUMBO_TAG_SVG && InAnnotationXml();
+    const GumboNamespaceEnum space =
+        !foreign                                   ? GUMBO_NAMESPACE_HTML
+        : InForeignContent() && !svg_in_annotation ? entries_[kept_.back() - 1].space
+        : name == GUMBO_TAG_SVG                    ? GUMBO_NAMESPACE_SVG
+                                                   : GUMBO_NAMESPACE_MATHML;
     const bool integration = IsIntegrationPoint(space, tag);
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
-    // formatting repair closed the outer one without the guard seeing it.
+    // formatting repair closed the outer one without the guard seeing it,
+    // and an annotation-xml, which makes an svg tag in it an svg root.
     // An HTML element right in a MathML element that holds text stays too,
     // whatever the depth: gone, an mglyph or malignmark in it would be read
     // as MathML.
     const bool right_in_math_text = !foreign && InMathText();
-    const bool keeps_context = name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
-                               IsGlyphInMathText(name) || right_in_math_text;
+    const bool keeps_context =
+        name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
+        (space == GUMBO_NAMESPACE_MATHML && name == GUMBO_TAG_ANNOTATION_XML) ||
+        IsGlyphInMathText(name) || right_in_math_text;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The blocks that the repair of a kept formatting

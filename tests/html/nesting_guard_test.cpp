@@ -220,6 +220,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // So does </A> for the a that went, which the guarded parse does not
       // see: the svg must stay open there too.
       std::string("<r><d><b><a><div><div><div><div><div><div><div><div><svg></A>\0", 62),
+      // In an annotation-xml, an svg tag opens an svg root, where the mi is
+      // no MathML text element and a NUL shows as U+FFFD.
+      std::string("<t><math><t><annotation-xml><svg><mi>\0", 38),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
