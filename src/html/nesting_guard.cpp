@@ -194,6 +194,7 @@ class NestingGuard {
       if (ShowsTextBetween(text_from_, pos)) {
         text_since_tag_ = true;
         frameset_ok_ = false;
+        EndColumnGroup();
       }
       ReplaceReferencesPastUnicode(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
@@ -758,6 +759,7 @@ class NestingGuard {
       }
       EndForeignContent();
     }
+    if (name != GUMBO_TAG_COL && name != GUMBO_TAG_TEMPLATE) EndColumnGroup();
     if (!AllowedInSelect(tag)) return tag.finish;
     if (EndsFramesetOk(tag)) frameset_ok_ = false;
     if (name == GUMBO_TAG_FRAMESET && !frameset_ok_) {
@@ -928,6 +930,19 @@ class NestingGuard {
     return table_context > other_context;
   }
 
+  // A column group takes only cols, templates and white space: anything else
+  // makes the parser end it first.
+  void EndColumnGroup() {
+    if (entries_.empty() || entries_.back().foreign ||
+        entries_.back().name != GUMBO_TAG_COLGROUP) {
+      return;
+    }
+    const Closing closing = closing_;
+    closing_ = Closing::kByTheParser;
+    Pop();
+    closing_ = closing;
+  }
+
   void CloseListItem(std::size_t item) {
     if (item > Top(list_item_stop_)) PopTo(item);
   }
@@ -939,6 +954,10 @@ class NestingGuard {
 
   void EndTag(const Tag& tag) {
     if (EndForeignTag(tag)) return;
+    if (tag.name != GUMBO_TAG_COLGROUP && tag.name != GUMBO_TAG_COL &&
+        tag.name != GUMBO_TAG_TEMPLATE) {
+      EndColumnGroup();
+    }
     if (text_before_ && !InForeignContent() && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
       ReopenRemembered();
     }
