@@ -159,6 +159,11 @@ const std::vector<Adversary>& Adversaries() {
        [] {
          return Repeat("<table><tr><td>", kMegabyte / 2) + Repeat("</x></p></tr>", kMegabyte / 2);
        }},
+      // Each table closes the last with its applet, whose marker stays in
+      // the list of formatting elements, before the i that closes with it.
+      {"applets_closed_by_tables",
+       [] { return "<b><table>" + Repeat("<applet><i>x<table>", kMegabyte); }},
+      {"nested_annotation_xml", [] { return "<math>" + Repeat("<annotation-xml>x", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
