@@ -1201,17 +1201,35 @@ class NestingGuard {
     closing_ = Closing::kByTheParser;
     if (Top(special_) > open) {
       // Only the blocks stay open, moved out of the element and of all
-      // between; the rest above the last block closes.
+      // between, and with each the formatting elements among the 3 elements
+      // right below it, copied; the other formatting elements between leave
+      // the list of those to reopen. The rest above the last block closes.
       const std::size_t last_moved = LastMovedBlock(open);
-      std::vector<Entry> blocks;
+      std::vector<Entry> moved;
+      std::size_t segment = open;  // the entries since the last block
       for (std::size_t i = open; i < (last_moved == 0 ? Top(special_) : last_moved); ++i) {
-        if (IsMovedBlock(entries_[i])) blocks.push_back(entries_[i]);
+        if (!IsMovedBlock(entries_[i])) continue;
+        const std::size_t copied = std::max(segment, i - std::min<std::size_t>(i, 3));
+        for (std::size_t j = segment; j < i; ++j) {
+          const Entry& between = entries_[j];
+          if (between.foreign || between.detached || !In<kFormatting>(between.name)) continue;
+          if (j >= copied) {
+            moved.push_back(between);
+          } else if (!between.removed) {
+            Uncount(between.name);
+          }
+        }
+        moved.push_back(entries_[i]);
+        segment = i + 1;
       }
       const std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
       closed_by_own_end_ = open;
+      PopTo(segment + 1);
+      leaving_list_ = true;
       PopTo(open);
+      leaving_list_ = false;
       closed_by_own_end_ = 0;
-      for (const Entry& block : blocks) Open(block);
+      for (const Entry& entry : moved) Reopen(entry);
       for (const Entry& entry : staying) Reopen(entry);
     } else {
       PopTo(open);
@@ -1346,7 +1364,9 @@ class NestingGuard {
     // element moves stay too: it may move one, with its text, out of a
     // hidden element, and past its 8th block the repair leaves the rest open,
     // which it would close in the guarded parse if that saw fewer blocks.
-    const bool moved_block = IsMovedByFormattingRepair(entry);
+    // Not a heading right above a kept one, though: past a removed element,
+    // it would close that heading in the guarded parse only.
+    const bool moved_block = IsMovedByFormattingRepair(entry) && !ClosesKeptHeadingOnly(name);
     // Likewise the first block above a kept inline element, while a kept
     // formatting element is in scope: the repair of that element, block
     // after block, moves the block out of the inline one (which may hide its
@@ -1383,6 +1403,13 @@ class NestingGuard {
     }
     entry.removed = removed;
     Open(entry);
+  }
+
+  // A heading start tag closes a heading that is the current node; one
+  // that is so only in the guarded parse would close there alone.
+  bool ClosesKeptHeadingOnly(GumboTag name) const {
+    return In<kHeadings>(name) && !kept_.empty() && kept_.back() != entries_.size() &&
+           In<kHeadings>(entries_[kept_.back() - 1].name) && !entries_[kept_.back() - 1].foreign;
   }
 
   // Whether the repair of a kept formatting element in scope would move
@@ -1571,8 +1598,8 @@ class NestingGuard {
   void Pop() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
-    if (!silent_ && !entry.foreign && !entry.detached && In<kFormatting>(entry.name) &&
-        position != closed_by_own_end_) {
+    if (!silent_ && !leaving_list_ && !entry.foreign && !entry.detached &&
+        In<kFormatting>(entry.name) && position != closed_by_own_end_) {
       Remember(entry);
     }
     if (ClearsMarker(entry, position)) CloseMarker();
@@ -1738,6 +1765,7 @@ class NestingGuard {
   std::size_t opened_count_ = 0;  // elements opened so far
   std::size_t closed_by_own_end_ = 0;  // the entry an end tag is closing
   bool silent_ = false;  // pops only move entries, closing nothing
+  bool leaving_list_ = false;  // popped formatting elements are not reopened
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_since_tag_ = false;        // between the last tag and here, past comments
   bool text_before_ = false;           // the current tag follows text

@@ -226,6 +226,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The svg ends the column group and goes before the table, so
       // </colgroup> closes nothing, and no svg.
       std::string("<n><s<><t><table><colgroup><svg></colgroup>\0", 44),
+      // With the i gone, the second h5 would close the first, which the
+      // <a> then could not move out of the progress, where text is hidden.
+      "<a><progress><h5>a<i><h5><a>",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
@@ -330,6 +333,9 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // The b and the A are reopened in the order they were opened, so the
       // second <A> leaves the b, and the h5 under it, open.
       "<p><b><A><h5>><p><A><h3></h3><details></h1>y",
+      // The second <A> moves the h5 and the p, and copies the b between
+      // them, so <h1> does not close the h5, and </h1> does.
+      "<A><h5><b><p><A><h1></h3><details></h1>y",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
