@@ -421,6 +421,8 @@ class NestingGuard {
   void BeginTag(Tag& tag) {
     current_tag_ = tag.begin;
     text_before_ = std::exchange(text_since_tag_, false);
+    reopened_kept_ = false;
+    stopped_at_last_block_ = false;
     kept_popped_ = 0;
     detached_kept_ = false;
     ended_by_tag_.clear();
@@ -796,6 +798,11 @@ class NestingGuard {
     } else if (!CloseImplied(name)) {
       return tag.finish;
     }
+    // The repair for an old a or nobr may close formatting elements, which
+    // the parser reopens before it inserts the new one.
+    if ((name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
+      ReopenRemembered();
+    }
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     return tag.finish;
   }
@@ -1079,7 +1086,7 @@ class NestingGuard {
     } else if (repaired) {
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
-      Uncount(tag.name);
+      if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
     } else {
       RemoveIgnored(tag);
     }
@@ -1120,7 +1127,10 @@ class NestingGuard {
   }
 
   void ReopenRemembered() {
-    for (const Entry& entry : std::exchange(markers_.back().remembered, {})) Reopen(entry);
+    for (const Entry& entry : std::exchange(markers_.back().remembered, {})) {
+      reopened_kept_ = reopened_kept_ || !entry.removed;
+      Reopen(entry);
+    }
   }
 
   void OpenMarker() { markers_.push_back({opened_count_, {}}); }
@@ -1205,6 +1215,7 @@ class NestingGuard {
       // right below it, copied; the other formatting elements between leave
       // the list of those to reopen. The rest above the last block closes.
       const std::size_t last_moved = LastMovedBlock(open);
+      stopped_at_last_block_ = last_moved != 0;
       std::vector<Entry> moved;
       std::size_t segment = open;  // the entries since the last block
       for (std::size_t i = open; i < (last_moved == 0 ? Top(special_) : last_moved); ++i) {
@@ -1498,17 +1509,30 @@ class NestingGuard {
   // element; its end tag runs the same repair without opening a new element.
   // Only an <a> takes an old one out of scope off the stack: it stays, and
   // its end tag closes the new a at once.
+  // Where the tag reopened kept formatting elements, an empty span stands in
+  // for it, so that the guarded parse reopens them there too: the next tag
+  // may be one that reopens nothing, as a heading, which would then close a
+  // heading below them.
   void RemoveStartTag(const Tag& tag, bool formatting) {
     restructured_ = true;
     if (detached_kept_) {
       const std::string name(tag.written_name);
       return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
     }
+    const std::string_view reopening = reopened_kept_ ? "<span></span>" : "";
     if (!formatting || (tag.name != GUMBO_TAG_A && tag.name != GUMBO_TAG_NOBR) ||
         formatting_[tag.name] == 0) {
+      if (!reopening.empty()) return Rewrite(tag.begin, tag.finish, reopening);
       return Remove(tag);
     }
-    Rewrite(tag.begin, tag.finish, "</" + std::string(tag.written_name) + ">");
+    const std::string name(tag.written_name);
+    if (tag.name == GUMBO_TAG_A && stopped_at_last_block_) {
+      // Where the repair stops at its last block, only an <a> takes the
+      // copy of the old one off the stack: a new a stands in, closed at once.
+      Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
+    } else {
+      Rewrite(tag.begin, tag.finish, "</" + name + ">" + std::string(reopening));
+    }
     --formatting_[tag.name];
     --formatting_total_;
   }
@@ -1751,6 +1775,8 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t kept_popped_ = 0;  // kept elements it closed
   bool detached_kept_ = false;   // it took a kept a off the stack
+  bool reopened_kept_ = false;   // it reopened kept formatting elements
+  bool stopped_at_last_block_ = false;  // its repair left elements open
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;

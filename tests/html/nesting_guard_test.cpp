@@ -229,6 +229,17 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // With the i gone, the second h5 would close the first, which the
       // <a> then could not move out of the progress, where text is hidden.
       "<a><progress><h5>a<i><h5><a>",
+      // The <a> reopens the s that its repair closed, so the table stays
+      // in the copy, out of scope for </s>, which closes no math.
+      std::string("<v><t><a><s><a><table><math></s>\0", 33),
+      // The removed b reopens the A that </h1> closed; a span in its place
+      // reopens it in the guarded parse too, so the second h1 stays in it.
+      "<b><p><A><h1><b><h1></h3><svg></h1><plaintext><A",
+      // The <A> takes the copy that its repair leaves past the 8th block
+      // off the stack, so no </A> closes the svg; nor after a </A> that
+      // left the copy.
+      std::string("<a><div><div><div><div><div><div><div><div><A></A><svg></A>\0", 60),
+      std::string("<a><div><div><div><div><div><div><div><div></A><A></A><svg></A>\0", 64),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
