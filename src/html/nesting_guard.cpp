@@ -773,6 +773,16 @@ class NestingGuard {
     if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
       ReopenRemembered();
     }
+    if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) {
+      // Until the end tag of the last form it opened, the parser ignores a
+      // form; one that goes where the guarded parse would open it.
+      if (form_open_) {
+        if (!form_kept_) Remove(tag);
+        return tag.finish;
+      }
+      form_open_ = true;
+      form_kept_ = true;  // until it goes past the limit
+    }
     // Read by a table's rules, a form is put in and closed at once.
     if (name == GUMBO_TAG_FORM && InTableMode()) return tag.finish;
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
@@ -981,6 +991,7 @@ class NestingGuard {
         name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
       return IgnoreInSelect(tag, select);  // an open select ignores every other end tag
     }
+    if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) form_open_ = false;
     if (name == GUMBO_TAG_UNKNOWN && !InForeignContent()) return EndGeneric(tag);
     std::size_t open = 0;
     std::size_t bound = 0;
@@ -1404,6 +1415,7 @@ class NestingGuard {
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text);
     if (removed) {
+      if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
       RemoveStartTag(tag, formatting);
     } else if (foreign && In<kModeSetting>(name)) {
@@ -1795,6 +1807,9 @@ class NestingGuard {
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_since_tag_ = false;        // between the last tag and here, past comments
   bool text_before_ = false;           // the current tag follows text
+  // The parser's form element pointer is set, by a form kept or not.
+  bool form_open_ = false;
+  bool form_kept_ = false;
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
   // The tail of ReferenceTailBegin, as found when the result had
   // tail_checked_ bytes.

@@ -347,6 +347,8 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // The second <A> moves the h5 and the p, and copies the b between
       // them, so <h1> does not close the h5, and </h1> does.
       "<A><h5><b><p><A><h1></h3><details></h1>y",
+      // The parser ignores a form inside a form, so </n> closes the dialog.
+      "<form><dialog><form></n><",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
