@@ -143,18 +143,7 @@ bool MayAbortGumbo(std::string_view source) {
 bool HasReferencePastUnicode(std::string_view source) {
   for (std::size_t amp = source.find("&#"); amp != std::string_view::npos;
        amp = source.find("&#", amp + 1)) {
-    std::size_t at = amp + 2;
-    const bool hex = at < source.size() && (source[at] == 'x' || source[at] == 'X');
-    if (hex) ++at;
-    std::uint64_t value = 0;
-    for (; at < source.size() && std::isxdigit(static_cast<unsigned char>(source[at])); ++at) {
-      if (!hex && !std::isdigit(static_cast<unsigned char>(source[at]))) break;
-      const int digit = std::isdigit(static_cast<unsigned char>(source[at]))
-                            ? source[at] - '0'
-                            : std::tolower(static_cast<unsigned char>(source[at])) - 'a' + 10;
-      value = std::min<std::uint64_t>(value * (hex ? 16 : 10) + digit, 0x110000);
-    }
-    if (value > 0x10FFFF) return true;
+    if (html::ReferencePastUnicodeEnd(source, amp)) return true;
   }
   return false;
 }

@@ -220,30 +220,13 @@ class NestingGuard {
   // the one of U+FFFD in decimal, which the character after it (no digit,
   // as the reference took all) cannot continue.
   void ReplaceReferencesPastUnicode(std::size_t from, std::size_t to) {
-    constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
     const std::string_view upto = in_.substr(0, to);
-    for (std::size_t amp = upto.find('&', from); amp != std::string_view::npos;
-         amp = upto.find('&', amp + 1)) {
-      if (amp + 2 >= to || in_[amp + 1] != '#') continue;
-      const bool hex = in_[amp + 2] == 'x' || in_[amp + 2] == 'X';
-      std::size_t end = amp + (hex ? 3 : 2);
-      std::uint32_t value = 0;
-      for (; end < to; ++end) {
-        const int digit = DigitValue(in_[end], hex ? 16 : 10);
-        if (digit < 0) break;
-        if (value <= kLastCodePoint) {
-          value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
-        }
+    for (std::size_t amp = upto.find("&#", from); amp != std::string_view::npos;
+         amp = upto.find("&#", amp + 1)) {
+      if (const std::optional<std::size_t> end = ReferencePastUnicodeEnd(upto, amp)) {
+        Rewrite(amp, *end, "&#65533");
       }
-      if (value > kLastCodePoint) Rewrite(amp, end, "&#65533");
     }
-  }
-
-  static int DigitValue(char c, int base) {
-    if (c >= '0' && c <= '9') return c - '0';
-    const char lower = AsciiLower(c);
-    if (base == 16 && lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-    return -1;
   }
 
   bool OpensMarkup(std::size_t pos) const {
@@ -1828,6 +1811,26 @@ class NestingGuard {
 }  // namespace
 
 bool IsRenamedInForeignContent(GumboTag tag) { return In<kModeSetting>(tag); }
+
+std::optional<std::size_t> ReferencePastUnicodeEnd(std::string_view text, std::size_t amp) {
+  constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
+  if (amp + 2 >= text.size() || !text.substr(amp).starts_with("&#")) return std::nullopt;
+  const bool hex = text[amp + 2] == 'x' || text[amp + 2] == 'X';
+  const int base = hex ? 16 : 10;
+  std::size_t end = amp + (hex ? 3 : 2);
+  std::uint32_t value = 0;
+  for (; end < text.size(); ++end) {
+    const char c = text[end];
+    const char lower = AsciiLower(c);
+    const int digit = c >= '0' && c <= '9'                       ? c - '0'
+                      : hex && lower >= 'a' && lower <= 'f'      ? lower - 'a' + 10
+                                                                 : -1;
+    if (digit < 0) break;
+    if (value <= kLastCodePoint) value = value * base + static_cast<std::uint32_t>(digit);
+  }
+  if (value <= kLastCodePoint) return std::nullopt;
+  return end;
+}
 
 std::string LimitNesting(std::string source, const NestingLimits& limits,
                          std::vector<KeptRun>* kept_runs) {

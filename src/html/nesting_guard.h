@@ -42,6 +42,7 @@
 #define VARNOLT_HTML_NESTING_GUARD_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,11 @@ struct KeptRun {
 // Whether an svg or math element named `tag` is written with a name of its
 // own.
 bool IsRenamedInForeignContent(GumboTag tag);
+
+// Where the numeric character reference at `amp` ("&#") in `text` ends, when
+// it names a code point past U+10FFFF, which the guard writes as the
+// reference of U+FFFD; nothing for any other.
+std::optional<std::size_t> ReferencePastUnicodeEnd(std::string_view text, std::size_t amp);
 
 // Returns `source` without the tags that would open elements past `limits`
 // and without the attributes the text never reads (`source` itself when
