@@ -1354,7 +1354,8 @@ class NestingGuard {
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
     // formatting repair closed the outer one without the guard seeing it,
-    // and an annotation-xml, which makes an svg tag in it an svg root.
+    // and an annotation-xml, which makes an svg tag right in it an svg root,
+    // with the element right in one, which makes it none.
     // An HTML element right in a MathML element that holds text stays too,
     // whatever the depth: gone, an mglyph or malignmark in it would be read
     // as MathML.
@@ -1362,6 +1363,7 @@ class NestingGuard {
     const bool keeps_context =
         name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
         (space == GUMBO_NAMESPACE_MATHML && name == GUMBO_TAG_ANNOTATION_XML) ||
+        (foreign && InAnnotationXml()) ||
         IsGlyphInMathText(name) || right_in_math_text;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     // A tag that closed kept elements adds no depth, and the parser must see

@@ -223,6 +223,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // In an annotation-xml, an svg tag opens an svg root, where the mi is
       // no MathML text element and a NUL shows as U+FFFD.
       std::string("<t><math><t><annotation-xml><svg><mi>\0", 38),
+      // Past the g in it, the svg is MathML, and its title no svg one that
+      // hides its text: the g stays at any depth.
+      "<t><math><annotation-xml><g><svg><title>a",
       // The svg ends the column group and goes before the table, so
       // </colgroup> closes nothing, and no svg.
       std::string("<n><s<><t><table><colgroup><svg></colgroup>\0", 44),
