@@ -12,11 +12,12 @@
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where the guarded parse
-// departs from the parse of the whole source in a formatting repair: an
+// departs from the parse of the whole source in a formatting repair: one
+// that stops after 8 blocks, some of which went past the limit (blocks above
+// a copy or a second formatting element made after they were opened); an
 // optgroup that a reopened formatting element holds, and that the repair of
-// a second <a> closes; a repair that stops after 8 blocks in the whole source
-// and moves fewer, all it sees, in the guarded parse; repairs past removed
-// elements. With the tag dictionary, hunts still find such inputs.
+// a second <a> closes; repairs past removed elements. With the tag
+// dictionary, hunts still find such inputs.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
