@@ -1353,9 +1353,9 @@ class NestingGuard {
     const bool integration = IsIntegrationPoint(space, tag);
     // svg and math roots and their HTML islands decide how the rest is read;
     // so may an svg or math tag inside svg or math, where the parser's
-    // formatting repair closed the outer one without the guard seeing it,
+    // formatting repair closed the outer one without the guard seeing it;
     // and an annotation-xml, which makes an svg tag right in it an svg root,
-    // with the element right in one, which makes it none.
+    // with the element right in it, past which an svg tag opens none.
     // An HTML element right in a MathML element that holds text stays too,
     // whatever the depth: gone, an mglyph or malignmark in it would be read
     // as MathML.
