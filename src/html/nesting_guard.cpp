@@ -709,10 +709,14 @@ class NestingGuard {
     return quirks;
   }
 
+  // The current node of the guarded parse, if any.
+  const Entry* CurrentKept() const {
+    return kept_.empty() ? nullptr : &entries_[kept_.back() - 1];
+  }
+
   bool InForeignContent() const {
-    if (kept_.empty()) return false;
-    const Entry& top = entries_[kept_.back() - 1];
-    return top.foreign && !top.integration;
+    const Entry* top = CurrentKept();
+    return top != nullptr && top->foreign && !top->integration;
   }
 
   // mglyph and malignmark stay MathML in the math elements that hold text.
@@ -721,17 +725,17 @@ class NestingGuard {
   }
 
   bool InAnnotationXml() const {
-    if (kept_.empty()) return false;
-    const Entry& top = entries_[kept_.back() - 1];
-    return top.space == GUMBO_NAMESPACE_MATHML && top.name == GUMBO_TAG_ANNOTATION_XML;
+    const Entry* top = CurrentKept();
+    return top != nullptr && top->space == GUMBO_NAMESPACE_MATHML &&
+           top->name == GUMBO_TAG_ANNOTATION_XML;
   }
 
   // Whether the current node of the guarded parse is a MathML element that
   // holds text.
   bool InMathText() const {
-    if (kept_.empty()) return false;
-    const Entry& top = entries_[kept_.back() - 1];
-    return top.space == GUMBO_NAMESPACE_MATHML && In<kMathTextIntegrationPoint>(top.name);
+    const Entry* top = CurrentKept();
+    return top != nullptr && top->space == GUMBO_NAMESPACE_MATHML &&
+           In<kMathTextIntegrationPoint>(top->name);
   }
 
   std::size_t StartTag(const Tag& tag) {
@@ -1347,7 +1351,7 @@ class NestingGuard {
     const bool svg_in_annotation = name == GUMBO_TAG_SVG && InAnnotationXml();
     const GumboNamespaceEnum space =
         !foreign                                   ? GUMBO_NAMESPACE_HTML
-        : InForeignContent() && !svg_in_annotation ? entries_[kept_.back() - 1].space
+        : InForeignContent() && !svg_in_annotation ? CurrentKept()->space
         : name == GUMBO_TAG_SVG                    ? GUMBO_NAMESPACE_SVG
                                                    : GUMBO_NAMESPACE_MATHML;
     const bool integration = IsIntegrationPoint(space, tag);
@@ -1416,8 +1420,9 @@ class NestingGuard {
   // A heading start tag closes a heading that is the current node; one
   // that is so only in the guarded parse would close there alone.
   bool ClosesKeptHeadingOnly(GumboTag name) const {
-    return In<kHeadings>(name) && !kept_.empty() && kept_.back() != entries_.size() &&
-           In<kHeadings>(entries_[kept_.back() - 1].name) && !entries_[kept_.back() - 1].foreign;
+    const Entry* top = CurrentKept();
+    return In<kHeadings>(name) && top != nullptr && top != &entries_.back() && !top->foreign &&
+           In<kHeadings>(top->name);
   }
 
   // Whether the repair of a kept formatting element in scope would move
