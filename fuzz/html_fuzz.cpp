@@ -23,7 +23,6 @@
 // written there and the run goes on, so that it still stops at every other
 // fault. Stored inputs are always held to every oracle.
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cctype>
