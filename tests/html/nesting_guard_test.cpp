@@ -19,6 +19,13 @@ struct Case {
   const char* limited;
 };
 
+// The text of `source` parsed with both nesting limits at `depth`.
+std::string TextAtDepth(const std::string& source, std::size_t depth) {
+  ParseLimits limits;
+  limits.nesting = {depth, depth};
+  return InnerText(ParseHtml(source, limits).body());
+}
+
 TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
   constexpr Case kCases[] = {
       {"<div>a<div>b<div>c</div>d</div>e</div>f", "<div>a<div>bcd</div>e</div>f"},
@@ -67,11 +74,6 @@ TEST(NestingGuardTest, EndTagsThatCloseNothingGo) {
 // inside a select), removing the elements around them must not change what
 // the rest of the document shows; nor may the bytes around a removed tag join.
 TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
-  const auto text = [](const std::string& source, std::size_t depth) {
-    ParseLimits limits;
-    limits.nesting = {depth, depth};
-    return InnerText(ParseHtml(source, limits).body());
-  };
   const std::vector<std::string> sources = {
       "<svg><title></title><t><![CDATA[><h>",
       "<l><select><o><option>l",
@@ -245,7 +247,7 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><div><div><div><div><div><div><div><div></A><A></A><svg></A>\0", 64),
   };
   for (const std::string& source : sources) {
-    EXPECT_EQ(text(source, 3), text(source, 1'000'000)) << "source: " << source;
+    EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
   }
 }
 
@@ -273,11 +275,6 @@ TEST(NestingGuardTest, OpensEveryDetailsOnceItRemovesATag) {
     EXPECT_EQ(limited.substr(run.result_begin, run.length), source.substr(run.source_begin, run.length));
   }
 
-  const auto text = [](const std::string& source, std::size_t depth) {
-    ParseLimits limits;
-    limits.nesting = {depth, depth};
-    return InnerText(ParseHtml(source, limits).body());
-  };
   const struct {
     const char* source;
     const char* whole;    // the text of the whole source
@@ -293,8 +290,8 @@ TEST(NestingGuardTest, OpensEveryDetailsOnceItRemovesATag) {
       {"<a><t><details><summary>s</summary><table><a>n", "s", "s\r\nn"},
   };
   for (const auto& t : kTexts) {
-    EXPECT_EQ(text(t.source, 1'000'000), t.whole) << "source: " << t.source;
-    EXPECT_EQ(text(t.source, 3), t.guarded) << "source: " << t.source;
+    EXPECT_EQ(TextAtDepth(t.source, 1'000'000), t.whole) << "source: " << t.source;
+    EXPECT_EQ(TextAtDepth(t.source, 3), t.guarded) << "source: " << t.source;
   }
 }
 
