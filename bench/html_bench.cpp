@@ -168,6 +168,13 @@ const std::vector<Adversary>& Adversaries() {
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
       {"paragraph_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</p>", kMegabyte); }},
+      // End tags among svg and math elements that svg and math roots and
+      // their HTML islands nest without end.
+      {"paragraph_end_tags_in_svg",
+       [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</p>", kMegabyte); }},
+      {"end_tags_in_nested_svg", [] { return Repeat("<svg></b>x", kMegabyte); }},
+      {"end_tags_in_nested_islands",
+       [] { return Repeat("<svg><foreignObject><math><mi></p>x", kMegabyte); }},
       {"rules_under_inline", [] { return Repeat("<span>", 3'600) + Repeat("<hr>", kMegabyte); }},
       {"comments", [] { return Repeat("<!--x-->", kMegabyte); }},
       {"cdata_in_svg", [] { return "<svg>" + Repeat("<![CDATA[a<]]>", kMegabyte); }},

@@ -8,7 +8,8 @@
 //   on some of which gumbo aborts, and those where the guard departs from
 //   gumbo on purpose: gumbo takes an svg or math element for an HTML table
 //   part or select, garbles the name of a tag right after "</>", or wraps a
-//   numeric character reference past U+10FFFF round;
+//   numeric character reference past U+10FFFF round, and the guard bounds
+//   runs of svg and math elements, one right in another;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where the guarded parse
@@ -34,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gumbo.h>
@@ -64,25 +66,31 @@ bool LosesNothing(const ByteCounts& text, const ByteCounts& reference) {
   return true;
 }
 
-std::string TextWith(const std::string& source, std::size_t depth) {
+// The text of `source` with both limits on depth at `limit`. The limit on
+// runs of svg and math elements stays as it is: past it the guard reads their
+// content as it can, not as the parse of the whole source does.
+std::string TextWith(const std::string& source, std::size_t limit) {
   html::ParseLimits limits;
-  limits.nesting = {depth, depth};
+  limits.nesting.max_depth = limit;
+  limits.nesting.max_formatting = limit;
   return html::InnerText(html::ParseHtml(source, limits).body());
 }
 
-bool HasForeignElementTakenForHtml(const GumboNode* root) {
-  std::vector<const GumboNode*> pending = {root};
+// Whether gumbo's tree holds an svg or math element that the guard renames,
+// or a longer run of them, one right in another, than the guard lets stand.
+bool HasForeignContentTheGuardChanges(const GumboNode* root) {
+  const std::size_t max_run = html::NestingLimits{}.max_foreign_run;
+  std::vector<std::pair<const GumboNode*, std::size_t>> pending = {{root, 0}};
   while (!pending.empty()) {
-    const GumboNode* node = pending.back();
+    const auto [node, run] = pending.back();
     pending.pop_back();
     if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
     const GumboElement& element = node->v.element;
-    if (element.tag_namespace != GUMBO_NAMESPACE_HTML &&
-        html::IsRenamedInForeignContent(element.tag)) {
-      return true;
-    }
+    const bool foreign = element.tag_namespace != GUMBO_NAMESPACE_HTML;
+    if (foreign && (html::IsRenamedInForeignContent(element.tag) || run == max_run)) return true;
     for (unsigned i = 0; i < element.children.length; ++i) {
-      pending.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+      pending.emplace_back(static_cast<const GumboNode*>(element.children.data[i]),
+                           foreign ? run + 1 : 0);
     }
   }
   return false;
@@ -104,7 +112,7 @@ std::optional<std::string> UnguardedText(const std::string& source) {
   };
   options.deallocator = [](void*, void*) {};
   const GumboOutput* output = gumbo_parse_with_options(&options, source.data(), source.size());
-  if (HasForeignElementTakenForHtml(output->root)) return std::nullopt;
+  if (HasForeignContentTheGuardChanges(output->root)) return std::nullopt;
   const GumboNode* body = nullptr;
   const GumboVector& children = output->root->v.element.children;
   for (unsigned i = 0; i < children.length; ++i) {

@@ -714,6 +714,21 @@ class NestingGuard {
     return kept_.empty() ? nullptr : &entries_[kept_.back() - 1];
   }
 
+  // Whether the svg or math element `entry` would open past the longest run
+  // of them that the guarded parse may have (see max_foreign_run). One that
+  // decides what an svg or math tag right in it opens (an HTML island or an
+  // annotation-xml) goes a level earlier, so that a root in it can stay: its
+  // content is then read as svg or math, as in the whole source, where read
+  // as HTML a textarea, say, would hide its text.
+  bool PastForeignRun(const Entry& entry) const {
+    if (entry.space == GUMBO_NAMESPACE_HTML) return false;
+    const std::size_t run =
+        kept_.end() - std::upper_bound(kept_.begin(), kept_.end(), Top(kept_html_));
+    const bool opens_roots = entry.integration || (entry.space == GUMBO_NAMESPACE_MATHML &&
+                                                   entry.name == GUMBO_TAG_ANNOTATION_XML);
+    return run + (opens_roots ? 1 : 0) >= limits_.max_foreign_run;
+  }
+
   bool InForeignContent() const {
     const Entry* top = CurrentKept();
     return top != nullptr && top->foreign && !top->integration;
@@ -1402,7 +1417,8 @@ class NestingGuard {
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                           !closed_kept && !moved_block && !leaves_inline &&
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
-                         (ReachedByRemovedFormatting(entry) && !right_in_math_text);
+                         (ReachedByRemovedFormatting(entry) && !right_in_math_text) ||
+                         PastForeignRun(entry);
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
@@ -1482,6 +1498,7 @@ class NestingGuard {
       if (IsSpecial(entry)) kept_special_.push_back(position);
       if (!foreign && !formatting && !IsSpecial(entry)) kept_inline_.push_back(position);
       if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
+      if (!foreign) kept_html_.push_back(position);
     } else if (formatting) {
       removed_formatting_.push_back(position);
     }
@@ -1647,7 +1664,8 @@ class NestingGuard {
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_,
-                          &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_}) {
+                          &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
+                          &kept_html_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1770,6 +1788,7 @@ class NestingGuard {
   Positions kept_special_;
   Positions kept_inline_;
   Positions kept_scope_;
+  Positions kept_html_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };

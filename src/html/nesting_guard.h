@@ -23,8 +23,10 @@
 // MathML one that holds text, the options of a kept select) are never
 // removed, nor are the first block above a kept formatting element (its end
 // tag may move the block out of a hidden element), tags that close kept
-// elements, and the parts of a kept table. Inline elements that the repair of
-// a removed formatting element reaches go whatever the depth, since the
+// elements, and the parts of a kept table; only past a long run of svg and
+// math elements, one right in another, do svg and math tags go whatever they
+// decide (see max_foreign_run). Inline elements that the repair of a
+// removed formatting element reaches go whatever the depth, since the
 // parser would take them off its stack unseen. Once a tag goes, every details
 // is written open, since the parse of the whole source may put another of
 // its summaries first: past the limits, the text may show more than the
@@ -59,6 +61,13 @@ struct NestingLimits {
   // into each new block, so broken pages cost memory in proportion to it;
   // removing them changes no text, as they are all inline.
   std::size_t max_formatting = 4;
+  // svg and math elements open one right in another, above the nearest HTML
+  // one (their HTML islands included, which are svg or math elements too).
+  // gumbo looks through all of them for each end tag there, slower than
+  // through HTML ones, so past this the guard removes even those that decide
+  // how their content is read, which may then read otherwise. Real drawings
+  // and formulas nest far less.
+  std::size_t max_foreign_run = 64;
 };
 
 // A run of the guard's result copied unchanged from its source.

@@ -369,6 +369,35 @@ TEST(NestingGuardTest, RenamesSvgAndMathElementsNamedLikeTableParts) {
   }
 }
 
+// gumbo looks through all the svg and math elements above the nearest HTML
+// one for each end tag among them, so past a run of them the guard removes
+// even those that decide how their content is read. An HTML island goes
+// before an svg or math root in it would, so that what the root holds is
+// still read as svg or math (an HTML textarea would hide its text).
+TEST(NestingGuardTest, BoundsRunsOfSvgAndMathElements) {
+  NestingLimits limits;
+  limits.max_foreign_run = 4;
+  ParseLimits whole;
+  whole.nesting.max_foreign_run = 1'000'000;
+  constexpr struct {
+    const char* source;
+    const char* limited;
+    const char* text;
+  } kCases[] = {
+      {"<svg><g><g><g><g><g>x</g></g>y</svg>z", "<svg><g><g><g>xy</svg>z", "xyz"},
+      {"<svg><g><g><foreignObject><svg><textarea>x", "<svg><g><g><svg>x", "x"},
+      {"<math><mi><math><mi><math><mi>x", "<math><mi><math><math>x", "x"},
+      // An HTML element ends the run.
+      {"<svg><g><foreignObject><div><svg><g><g><g>x", "<svg><g><foreignObject><div><svg><g><g><g>x",
+       "x"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(LimitNesting(c.source, limits), c.limited) << "source: " << c.source;
+    EXPECT_EQ(InnerText(ParseHtml(c.limited, whole).body()), c.text) << "source: " << c.source;
+    EXPECT_EQ(InnerText(ParseHtml(c.source, whole).body()), c.text) << "source: " << c.source;
+  }
+}
+
 // "</>" gives nothing, but gumbo keeps it in the source text of the next
 // tag, where it reads the name of an svg or math element.
 TEST(NestingGuardTest, DropsEmptyEndTags) {
