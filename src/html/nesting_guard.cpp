@@ -59,6 +59,10 @@ constexpr GumboTag kClosesParagraph[] = {
     GUMBO_TAG_H2,      GUMBO_TAG_H3,      GUMBO_TAG_H4,     GUMBO_TAG_H5,
     GUMBO_TAG_H6,      GUMBO_TAG_PRE,     GUMBO_TAG_LISTING, GUMBO_TAG_FORM,
     GUMBO_TAG_LI,      GUMBO_TAG_DD,      GUMBO_TAG_DT,     GUMBO_TAG_TABLE};
+// Elements whose end tags the parser implies, before </form> for one.
+constexpr GumboTag kImpliedEndTag[] = {
+    GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_LI, GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP,
+    GUMBO_TAG_P,  GUMBO_TAG_RB, GUMBO_TAG_RP, GUMBO_TAG_RT,     GUMBO_TAG_RTC};
 constexpr GumboTag kHeadings[] = {GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3,
                                   GUMBO_TAG_H4, GUMBO_TAG_H5, GUMBO_TAG_H6};
 // gumbo 0.10.1 counts main and menuitem as ordinary elements; main still
@@ -786,7 +790,10 @@ class NestingGuard {
       form_kept_ = true;  // until it goes past the limit
     }
     // Read by a table's rules, a form is put in and closed at once.
-    if (name == GUMBO_TAG_FORM && InTableMode()) return tag.finish;
+    if (name == GUMBO_TAG_FORM && InTableMode()) {
+      form_opened_ = 0;  // the pointer names a form that is no longer open
+      return tag.finish;
+    }
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
@@ -993,7 +1000,7 @@ class NestingGuard {
         name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
       return IgnoreInSelect(tag, select);  // an open select ignores every other end tag
     }
-    if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) form_open_ = false;
+    if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) return EndForm(tag);
     if (name == GUMBO_TAG_UNKNOWN && !InForeignContent()) return EndGeneric(tag);
     std::size_t open = 0;
     std::size_t bound = 0;
@@ -1021,6 +1028,30 @@ class NestingGuard {
     } else {
       RemoveIgnored(tag);
     }
+  }
+
+  // Outside a template, </form> takes the form that the parser's form
+  // pointer names off the stack, when it is in scope, after closing the
+  // elements whose end tags it implies; what stands above the form stays
+  // open. Either way the pointer is cleared.
+  void EndForm(const Tag& tag) {
+    form_open_ = false;
+    const std::size_t form = Top(ByName(GUMBO_TAG_FORM));
+    if (form == 0 || form <= Top(scope_) || entries_[form - 1].opened != form_opened_) return;
+    while (entries_.size() > form && !entries_.back().foreign &&
+           In<kImpliedEndTag>(entries_.back().name)) {
+      Pop();
+    }
+    if (entries_.size() == form) return CloseByEndTag(tag, form);
+    entries_[form - 1].detached = true;
+    for (Positions* p : {&ByName(GUMBO_TAG_FORM), &html_, &special_, &list_item_stop_, &kept_,
+                         &kept_special_}) {
+      if (const auto at = std::lower_bound(p->begin(), p->end(), form);
+          at != p->end() && *at == form) {
+        p->erase(at);
+      }
+    }
+    if (entries_[form - 1].removed) Remove(tag);
   }
 
   // Inside an open select the parser takes only options, option groups,
@@ -1504,6 +1535,9 @@ class NestingGuard {
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (!foreign && IsMarker(name)) OpenMarker();
+    if (!foreign && name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) {
+      form_opened_ = entries_.back().opened;
+    }
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
   }
@@ -1646,7 +1680,8 @@ class NestingGuard {
       Remember(entry);
     }
     if (ClearsMarker(entry, position)) CloseMarker();
-    if (!entry.removed && !silent_) {
+    // A form that </form> took off the stack is closed already.
+    if (!entry.removed && !silent_ && !(entry.detached && entry.name == GUMBO_TAG_FORM)) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
           (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size())) {
@@ -1660,12 +1695,11 @@ class NestingGuard {
       if (named->second.empty()) foreign_by_name_.erase(named);
     } else {
       if (!entry.detached) ByName(entry.name).pop_back();
-      html_.pop_back();
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_,
                           &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
-                          &kept_html_}) {
+                          &kept_html_, &html_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
   }
@@ -1818,6 +1852,7 @@ class NestingGuard {
   bool text_before_ = false;           // the current tag follows text
   // The parser's form element pointer is set, by a form kept or not.
   bool form_open_ = false;
+  std::size_t form_opened_ = 0;  // the order of the form it names among those opened
   bool form_kept_ = false;
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
   // The tail of ReferenceTailBegin, as found when the result had

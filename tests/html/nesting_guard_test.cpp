@@ -349,6 +349,11 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       "<A><h5><b><p><A><h1></h3><details></h1>y",
       // The parser ignores a form inside a form, so </n> closes the dialog.
       "<form><dialog><form></n><",
+      // </form> takes only the form off the stack, so </n> closes the n.
+      "<form><n hidden></form></n>x",
+      // </form> ignores a form that the parser's form pointer does not name:
+      // this one leaves the second form, closed by </div>.
+      "<form><table><tr><td></form></table><div><form></div><n hidden></form></n>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
