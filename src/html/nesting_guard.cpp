@@ -1128,9 +1128,13 @@ class NestingGuard {
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (repaired) {
+      const bool removed = open != 0 && entries_[open - 1].removed;
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
+      // The end tag of a removed element goes too, or the guarded parse
+      // would repair a kept element of its name in its place.
+      if (removed) Remove(tag);
     } else {
       RemoveIgnored(tag);
     }

@@ -245,6 +245,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // left the copy.
       std::string("<a><div><div><div><div><div><div><div><div><A></A><svg></A>\0", 60),
       std::string("<a><div><div><div><div><div><div><div><div></A><A></A><svg></A>\0", 64),
+      // The first </i> closes the second i, which went: kept, it would
+      // close the first one in the guarded parse, and the second </i> the
+      // math.
+      std::string("<i><div><div><div><div><div><div><div><i><div></i><math></i>\0", 61),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
