@@ -1128,13 +1128,17 @@ class NestingGuard {
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
     } else if (repaired) {
-      const bool removed = open != 0 && entries_[open - 1].removed;
+      // The end tag of a removed element goes too, or the guarded parse
+      // would repair a kept element of its name in its place. So does one
+      // whose repair stops at its 8th block where all it moves went: the
+      // parse of the whole source leaves the element (a copy) and all above
+      // it open, which the guarded parse, without those blocks, would close.
+      const bool goes = open != 0 && (entries_[open - 1].removed ||
+                                      (open > Top(scope_) && MovesOnlyRemovedBlocks(open)));
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
-      // The end tag of a removed element goes too, or the guarded parse
-      // would repair a kept element of its name in its place.
-      if (removed) Remove(tag);
+      if (goes) Remove(tag);
     } else {
       RemoveIgnored(tag);
     }
@@ -1334,6 +1338,17 @@ class NestingGuard {
       if (IsMovedBlock(entries_[i]) && ++blocks == kMovedBlocks) return i + 1;
     }
     return 0;
+  }
+
+  // Whether the repair of the formatting element at `open` stops at its last
+  // block, and every block it moves went.
+  bool MovesOnlyRemovedBlocks(std::size_t open) const {
+    const std::size_t last_moved = LastMovedBlock(open);
+    if (last_moved == 0) return false;
+    for (std::size_t i = open; i < last_moved; ++i) {
+      if (IsMovedBlock(entries_[i]) && !entries_[i].removed) return false;
+    }
+    return true;
   }
 
   // Where the repair stops at its last block, what stands above that block

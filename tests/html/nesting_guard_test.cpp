@@ -249,6 +249,12 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // close the first one in the guarded parse, and the second </i> the
       // math.
       std::string("<i><div><div><div><div><div><div><div><i><div></i><math></i>\0", 61),
+      // The first </A> leaves a copy of the a past the 8th block, under 8
+      // more that went; the second moves those only and stops, so the svg
+      // stays open, as it does once that </A> goes.
+      std::string("<a><div><div><div><div><div><div><div><div>"
+                  "<div><div><div><div><div><div><div><div></A><svg></A>\0",
+                  97),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
