@@ -757,7 +757,17 @@ class NestingGuard {
            In<kMathTextIntegrationPoint>(top->name);
   }
 
+  // Text read as HTML makes the parser reopen the remembered formatting
+  // elements there and then, so the tag after it finds them open: an mglyph
+  // is then HTML in a reopened a, though the a stands in MathML text.
+  void ReopenAfterText() {
+    if (text_before_ && !InForeignContent() && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
+      ReopenRemembered();
+    }
+  }
+
   std::size_t StartTag(const Tag& tag) {
+    ReopenAfterText();
     const GumboTag name = tag.name;
     bool foreign = false;
     if (InForeignContent() || IsGlyphInMathText(name)) {
@@ -776,9 +786,7 @@ class NestingGuard {
       Remove(tag);
       return tag.finish;
     }
-    if ((text_before_ || ReopensFormatting(name)) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
-      ReopenRemembered();
-    }
+    if (ReopensFormatting(name) && Top(ByName(GUMBO_TAG_SELECT)) == 0) ReopenRemembered();
     if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) {
       // Until the end tag of the last form it opened, the parser ignores a
       // form; one that goes where the guarded parse would open it.
@@ -984,9 +992,7 @@ class NestingGuard {
         tag.name != GUMBO_TAG_TEMPLATE) {
       EndColumnGroup();
     }
-    if (text_before_ && !InForeignContent() && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
-      ReopenRemembered();
-    }
+    ReopenAfterText();
     const GumboTag name = tag.name;
     if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
         select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {

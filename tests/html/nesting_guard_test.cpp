@@ -359,6 +359,12 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       "<A><h5><b><p><A><h1></h3><details></h1>y",
       // The parser ignores a form inside a form, so </n> closes the dialog.
       "<form><dialog><form></n><",
+      // The text reopens the a right away, in the mn, so the malignmark
+      // after it is HTML, and </d> closes the v in it.
+      "<math><mn><m><a></t>m<malignmark><v><svg><title></d>>",
+      // Before an end tag in an svg title, the text reopens no a, so the
+      // second </t> closes the svg t.
+      "<table><svg><t><title><m><a></t>></t>>",
       // </form> takes only the form off the stack, so </n> closes the n.
       "<form><n hidden></form></n>x",
       // </form> ignores a form that the parser's form pointer does not name:
