@@ -14,10 +14,14 @@
 //
 // The guard may still lose text at small limits, where the guarded parse
 // departs from the parse of the whole source in a formatting repair: one
-// that stops after 8 blocks, some of which went past the limit (blocks above
-// a copy or a second formatting element made after they were opened); an
-// optgroup that a reopened formatting element holds, and that the repair of
-// a second <a> closes; repairs past removed elements. With the tag
+// that stops after 8 blocks, some but not all of which went past the limit
+// (blocks above a copy or a second formatting element made after they were
+// opened); one that copies a formatting element among the 3 right below a
+// block only because elements there went; a fourth like formatting element
+// that went, which in the whole source takes the first off the list; a
+// removed one reopened right in MathML text, which makes an mglyph or
+// malignmark after it HTML; an optgroup that a reopened formatting element
+// holds, and that the repair of a second <a> closes. With the tag
 // dictionary, hunts still find such inputs.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
