@@ -18,11 +18,10 @@
 // (blocks above a copy or a second formatting element made after they were
 // opened); one that copies a formatting element among the 3 right below a
 // block only because elements there went; a fourth like formatting element
-// that went, which in the whole source takes the first off the list; a
-// removed one reopened right in MathML text, which makes an mglyph or
-// malignmark after it HTML; an optgroup that a reopened formatting element
-// holds, and that the repair of a second <a> closes. With the tag
-// dictionary, hunts still find such inputs.
+// that went, which in the whole source takes the first off the list; an
+// optgroup that a reopened formatting element holds, and that the repair of
+// a second <a> closes. With the tag dictionary, hunts still find such
+// inputs.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other

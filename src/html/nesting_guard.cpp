@@ -749,6 +749,12 @@ class NestingGuard {
            top->name == GUMBO_TAG_ANNOTATION_XML;
   }
 
+  // Whether the current node of the parse of the whole source is an HTML
+  // element that went, such as a removed formatting element reopened.
+  bool InRemovedHtmlElement() const {
+    return !entries_.empty() && entries_.back().removed && !entries_.back().foreign;
+  }
+
   // Whether the current node of the guarded parse is a MathML element that
   // holds text.
   bool InMathText() const {
@@ -770,7 +776,7 @@ class NestingGuard {
     ReopenAfterText();
     const GumboTag name = tag.name;
     bool foreign = false;
-    if (InForeignContent() || IsGlyphInMathText(name)) {
+    if (InForeignContent() || (IsGlyphInMathText(name) && !InRemovedHtmlElement())) {
       if (!In<kBreakout>(name) && !(name == GUMBO_TAG_FONT && tag.font_breakout)) {
         if (!tag.self_closing) Push(tag, name, true);
         return tag.finish;
@@ -1435,6 +1441,10 @@ class NestingGuard {
     // whatever the depth: gone, an mglyph or malignmark in it would be read
     // as MathML.
     const bool right_in_math_text = !foreign && InMathText();
+    // An mglyph or malignmark that the whole source reads as HTML, in a
+    // removed element right in MathML text, goes: the guarded parse would
+    // read it as MathML, and what it holds no longer as HTML.
+    const bool glyph_read_as_html = !foreign && IsGlyphInMathText(name);
     const bool keeps_context =
         name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH || integration ||
         (space == GUMBO_NAMESPACE_MATHML && name == GUMBO_TAG_ANNOTATION_XML) ||
@@ -1474,7 +1484,7 @@ class NestingGuard {
                           !closed_kept && !moved_block && !leaves_inline &&
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text) ||
-                         PastForeignRun(entry);
+                         PastForeignRun(entry) || glyph_read_as_html;
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();

@@ -249,6 +249,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // close the first one in the guarded parse, and the second </i> the
       // math.
       std::string("<i><div><div><div><div><div><div><div><i><div></i><math></i>\0", 61),
+      // The text reopens the a, which went, in the mn: the malignmark in it
+      // is HTML, and so the xmp in that, whose text is markup.
+      "<math><mn><m><a></t>m<malignmark><xmp><b",
       // The first </A> leaves a copy of the a past the 8th block, under 8
       // more that went; the second moves those only and stops, so the svg
       // stays open, as it does once that </A> goes.
