@@ -713,6 +713,10 @@ class NestingGuard {
     return quirks;
   }
 
+  // Whether a template is open; outside one, forms follow the parser's form
+  // element pointer.
+  bool InTemplate() { return Top(ByName(GUMBO_TAG_TEMPLATE)) != 0; }
+
   // The current node of the guarded parse, if any.
   const Entry* CurrentKept() const {
     return kept_.empty() ? nullptr : &entries_[kept_.back() - 1];
@@ -767,9 +771,7 @@ class NestingGuard {
   // elements there and then, so the tag after it finds them open: an mglyph
   // is then HTML in a reopened a, though the a stands in MathML text.
   void ReopenAfterText() {
-    if (text_before_ && !InForeignContent() && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
-      ReopenRemembered();
-    }
+    if (text_before_ && !InForeignContent()) ReopenRemembered();
   }
 
   std::size_t StartTag(const Tag& tag) {
@@ -792,8 +794,8 @@ class NestingGuard {
       Remove(tag);
       return tag.finish;
     }
-    if (ReopensFormatting(name) && Top(ByName(GUMBO_TAG_SELECT)) == 0) ReopenRemembered();
-    if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) {
+    if (ReopensFormatting(name)) ReopenRemembered();
+    if (name == GUMBO_TAG_FORM && !InTemplate()) {
       // Until the end tag of the last form it opened, the parser ignores a
       // form; one that goes where the guarded parse would open it.
       if (form_open_) {
@@ -833,9 +835,7 @@ class NestingGuard {
     }
     // The repair for an old a or nobr may close formatting elements, which
     // the parser reopens before it inserts the new one.
-    if ((name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) && Top(ByName(GUMBO_TAG_SELECT)) == 0) {
-      ReopenRemembered();
-    }
+    if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) ReopenRemembered();
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     return tag.finish;
   }
@@ -1012,7 +1012,7 @@ class NestingGuard {
         name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
       return IgnoreInSelect(tag, select);  // an open select ignores every other end tag
     }
-    if (name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) return EndForm(tag);
+    if (name == GUMBO_TAG_FORM && !InTemplate()) return EndForm(tag);
     if (name == GUMBO_TAG_UNKNOWN && !InForeignContent()) return EndGeneric(tag);
     std::size_t open = 0;
     std::size_t bound = 0;
@@ -1190,7 +1190,9 @@ class NestingGuard {
     if (found != remembered.rend()) remembered.erase(std::next(found).base());
   }
 
+  // Not in an open select, which takes no formatting elements.
   void ReopenRemembered() {
+    if (Top(ByName(GUMBO_TAG_SELECT)) != 0) return;
     for (const Entry& entry : std::exchange(markers_.back().remembered, {})) {
       reopened_kept_ = reopened_kept_ || !entry.removed;
       Reopen(entry);
@@ -1570,7 +1572,7 @@ class NestingGuard {
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (!foreign && IsMarker(name)) OpenMarker();
-    if (!foreign && name == GUMBO_TAG_FORM && Top(ByName(GUMBO_TAG_TEMPLATE)) == 0) {
+    if (!foreign && name == GUMBO_TAG_FORM && !InTemplate()) {
       form_opened_ = entries_.back().opened;
     }
     if (IsScopeBoundary(entry)) scope_.push_back(position);
