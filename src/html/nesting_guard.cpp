@@ -795,21 +795,20 @@ class NestingGuard {
       return tag.finish;
     }
     if (ReopensFormatting(name)) ReopenRemembered();
-    if (name == GUMBO_TAG_FORM && !InTemplate()) {
+    const bool sets_form_pointer = name == GUMBO_TAG_FORM && !InTemplate();
+    if (sets_form_pointer) {
       // Until the end tag of the last form it opened, the parser ignores a
       // form; one that goes where the guarded parse would open it.
-      if (form_open_) {
+      if (form_pointer_) {
         if (!form_kept_) Remove(tag);
         return tag.finish;
       }
-      form_open_ = true;
+      form_pointer_ = 0;  // until the form opens
       form_kept_ = true;  // until it goes past the limit
     }
-    // Read by a table's rules, a form is put in and closed at once.
-    if (name == GUMBO_TAG_FORM && InTableMode()) {
-      form_opened_ = 0;  // the pointer names a form that is no longer open
-      return tag.finish;
-    }
+    // Read by a table's rules, a form is put in and closed at once, so the
+    // pointer names a form that is no longer open.
+    if (name == GUMBO_TAG_FORM && InTableMode()) return tag.finish;
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
@@ -837,6 +836,7 @@ class NestingGuard {
     // the parser reopens before it inserts the new one.
     if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) ReopenRemembered();
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
+    if (sets_form_pointer) form_pointer_ = entries_.back().opened;
     return tag.finish;
   }
 
@@ -1047,9 +1047,9 @@ class NestingGuard {
   // elements whose end tags it implies; what stands above the form stays
   // open. Either way the pointer is cleared.
   void EndForm(const Tag& tag) {
-    form_open_ = false;
+    const std::optional<std::size_t> named = std::exchange(form_pointer_, std::nullopt);
     const std::size_t form = Top(ByName(GUMBO_TAG_FORM));
-    if (form == 0 || form <= Top(scope_) || entries_[form - 1].opened != form_opened_) return;
+    if (!named || form == 0 || form <= Top(scope_) || entries_[form - 1].opened != *named) return;
     while (entries_.size() > form && !entries_.back().foreign &&
            In<kImpliedEndTag>(entries_.back().name)) {
       Pop();
@@ -1226,10 +1226,12 @@ class NestingGuard {
     return !own_end_only || silent_ || position == closed_by_own_end_;
   }
 
-  // Opens an entry that was open before, counted once.
+  // Opens an entry that was open before, counted once. A form that the
+  // form pointer names is still the one it names.
   void Reopen(const Entry& entry) {
     if (!entry.removed && !entry.foreign && In<kFormatting>(entry.name)) Uncount(entry.name);
     Open(entry);
+    if (form_pointer_ == entry.opened) form_pointer_ = entries_.back().opened;
   }
 
   // Takes a kept formatting element off the count of those open or to be
@@ -1572,9 +1574,6 @@ class NestingGuard {
     }
     if (IsSpecial(entry)) special_.push_back(position);
     if (!foreign && IsMarker(name)) OpenMarker();
-    if (!foreign && name == GUMBO_TAG_FORM && !InTemplate()) {
-      form_opened_ = entries_.back().opened;
-    }
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
   }
@@ -1887,9 +1886,10 @@ class NestingGuard {
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_since_tag_ = false;        // between the last tag and here, past comments
   bool text_before_ = false;           // the current tag follows text
-  // The parser's form element pointer is set, by a form kept or not.
-  bool form_open_ = false;
-  std::size_t form_opened_ = 0;  // the order of the form it names among those opened
+  // The parser's form element pointer, while it is set (by a form kept or
+  // not): the order among those opened of the form it names, or 0 for one
+  // no longer open.
+  std::optional<std::size_t> form_pointer_;
   bool form_kept_ = false;
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
   // The tail of ReferenceTailBegin, as found when the result had

@@ -373,6 +373,11 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // </form> ignores a form that the parser's form pointer does not name:
       // this one leaves the second form, closed by </div>.
       "<form><table><tr><td></form></table><div><form></div><n hidden></form></n>x",
+      // The first </form> finds the form out of scope and clears the form
+      // pointer, so the parser ignores the second: the form stays open and
+      // keeps the second <li> from closing the first, which the last </li>
+      // closes.
+      "<li><form><table></form></table></form><li></li></li>x",
   };
   for (const std::string& source : sources) EXPECT_EQ(LimitNesting(source), source);
 }
