@@ -145,6 +145,21 @@ bool ValueIsRead(std::string_view name) {
   return name == "type" || name == "encoding" || name == "prompt";
 }
 
+// A 64-bit FNV-1a hash, finished by splitmix64's mixer so that sums of
+// them stay apart.
+std::uint64_t Hash(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325) {
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 0x100000001b3;
+  }
+  return h;
+}
+std::uint64_t Mixed(std::uint64_t h) {
+  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9;
+  h = (h ^ (h >> 27)) * 0x94d049bb133111eb;
+  return h ^ (h >> 31);
+}
+
 // An attribute as written in the source: its name, and with its value when
 // it has one.
 struct AttributeSpan {
@@ -163,8 +178,12 @@ struct Tag {
   std::size_t begin = 0;       // '<'
   std::size_t finish = 0;      // one past '>'
   std::size_t attribute_count = 0;
+  std::size_t attribute_names = 0;  // different ones
   // The first of each read attribute, by its index in kReadAttributes.
   std::array<std::optional<AttributeSpan>, std::size(kReadAttributes)> read;
+  // Equal for two tags whose attributes the parser takes for the same, in
+  // any order (character references aside, which it decodes first).
+  std::uint64_t attributes = 0;
 };
 
 // An element that the source opens, as the guard estimates the tree.
@@ -179,6 +198,10 @@ struct Entry {
   bool detached = false;
   bool renamed = false;  // written with kRenamedSuffix, as are its end tags
   std::size_t opened = 0;  // its order among the elements opened
+  std::uint64_t attributes = 0;  // as Tag::attributes
+  // A formatting element in the parser's list of those it reopens and
+  // repairs (see TakeEarliestLikeOffList).
+  bool listed = true;
 };
 
 class NestingGuard {
@@ -417,7 +440,23 @@ class NestingGuard {
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
   void TrimAttributesIfKept(const Tag& tag) {
-    if (kept_from_ <= tag.begin && HasUnreadAttributes(tag)) WriteTag(tag);
+    if (kept_from_ <= tag.begin && (HasUnreadAttributes(tag) || CarriesAttributeHash(tag))) {
+      WriteTag(tag);
+    }
+  }
+
+  // The parser tells formatting elements apart by their attributes (see
+  // TakeEarliestLikeOffList). Without those the text never reads, a kept
+  // one could no longer be told apart, so it carries the hash of all of
+  // them instead; one with only read attributes keeps their values.
+  bool CarriesAttributeHash(const Tag& tag) const {
+    return tag.begin == formatting_tag_ && HasUnreadNames(tag);
+  }
+  bool KeepsReadValues(const Tag& tag) const {
+    return tag.begin == formatting_tag_ && !HasUnreadNames(tag);
+  }
+  static bool HasUnreadNames(const Tag& tag) {
+    return tag.attribute_names > ReadCount(tag);
   }
 
   // Reads a tag name and its attributes up to the closing '>', as the
@@ -439,11 +478,21 @@ class NestingGuard {
     std::unordered_set<std::string> names;
     std::string repeated_without_value;
     std::string glue;
+    // The parser keeps the first attribute of each name. Each adds the hash
+    // of its name and value to the tag's, once its value is read.
+    std::optional<std::uint64_t> unhashed_name;
+    std::size_t value_begin = 0;
+    auto hash_attribute = [&](std::string_view value) {
+      if (!unhashed_name) return;
+      tag.attributes += Mixed(Hash(Normalized(value, /*lowercase=*/false), *unhashed_name));
+      unhashed_name.reset();
+    };
     // gumbo may read the names after a NUL in one in ways of its own; past
     // one, only "open" is taken for a read attribute, as only keeping that
     // one and dropping the others can only show more.
     bool after_nul = false;
     auto start_attribute = [&](std::size_t at) {
+      hash_attribute({});
       attribute = {at, at, at};
       ++tag.attribute_count;
       glue = std::move(repeated_without_value);
@@ -457,7 +506,11 @@ class NestingGuard {
       std::string name = glue + NormalizedAttributeName(written);
       const bool glued = !glue.empty() || (after_nul && name != "open");
       glue.clear();
-      if (!names.insert(name).second) repeated_without_value = name;
+      if (names.insert(name).second) {
+        unhashed_name = Hash("=", Hash(name));
+      } else {
+        repeated_without_value = name;
+      }
       read_index = glued ? kNone : ReadAttributeIndex(name);
       if (read_index == kNone || tag.read[read_index]) {
         read_index = kNone;  // a repeated attribute counts no more
@@ -469,8 +522,15 @@ class NestingGuard {
         tag.font_breakout = true;
       }
     };
-    auto end_value = [&](std::size_t at) {
+    // A value ends at `value_end`, and with its closing quote at `at`.
+    auto end_value = [&](std::size_t value_end, std::size_t at) {
+      hash_attribute(in_.substr(value_begin, value_end - value_begin));
       if (read_index != kNone) tag.read[read_index]->end = at;
+    };
+    auto finish = [&](std::size_t gt, bool self_closing) {
+      hash_attribute({});
+      tag.attribute_names = names.size();
+      return Finish(tag, gt, self_closing);
     };
     for (; pos < in_.size(); ++pos) {
       const char c = in_[pos];
@@ -478,7 +538,7 @@ class NestingGuard {
         case State::kBeforeName:
           if (IsTagSpace(c)) break;
           if (c == '/') { state = State::kSelfClosing; break; }
-          if (c == '>') return Finish(tag, pos, false);
+          if (c == '>') return finish(pos, false);
           state = State::kName;
           start_attribute(pos);
           break;
@@ -486,39 +546,45 @@ class NestingGuard {
           if (IsTagSpace(c)) { end_name(pos); state = State::kAfterName; break; }
           if (c == '/') { end_name(pos); state = State::kSelfClosing; break; }
           if (c == '=') { end_name(pos); state = State::kBeforeValue; break; }
-          if (c == '>') { end_name(pos); return Finish(tag, pos, false); }
+          if (c == '>') { end_name(pos); return finish(pos, false); }
           break;
         case State::kAfterName:
           if (IsTagSpace(c)) break;
           if (c == '/') { state = State::kSelfClosing; break; }
           if (c == '=') { state = State::kBeforeValue; break; }
-          if (c == '>') return Finish(tag, pos, false);
+          if (c == '>') return finish(pos, false);
           state = State::kName;
           start_attribute(pos);
           break;
         case State::kBeforeValue:
           repeated_without_value.clear();
           if (IsTagSpace(c)) break;
-          if (c == '"' || c == '\'') { quote = c; state = State::kQuoted; break; }
-          if (c == '>') return Finish(tag, pos, false);
+          if (c == '"' || c == '\'') {
+            quote = c;
+            value_begin = pos + 1;
+            state = State::kQuoted;
+            break;
+          }
+          if (c == '>') return finish(pos, false);
+          value_begin = pos;
           state = State::kUnquoted;
           break;
         case State::kQuoted:
-          if (c == quote) { end_value(pos + 1); state = State::kAfterQuoted; }
+          if (c == quote) { end_value(pos, pos + 1); state = State::kAfterQuoted; }
           break;
         case State::kUnquoted:
-          if (IsTagSpace(c)) { end_value(pos); state = State::kBeforeName; break; }
-          if (c == '>') { end_value(pos); return Finish(tag, pos, false); }
+          if (IsTagSpace(c)) { end_value(pos, pos); state = State::kBeforeName; break; }
+          if (c == '>') { end_value(pos, pos); return finish(pos, false); }
           break;
         case State::kAfterQuoted:
           if (IsTagSpace(c)) { state = State::kBeforeName; break; }
           if (c == '/') { state = State::kSelfClosing; break; }
-          if (c == '>') return Finish(tag, pos, false);
+          if (c == '>') return finish(pos, false);
           state = State::kBeforeName;
           --pos;  // read the character again
           break;
         case State::kSelfClosing:
-          if (c == '>') return Finish(tag, pos, true);
+          if (c == '>') return finish(pos, true);
           state = State::kBeforeName;
           --pos;
           break;
@@ -530,25 +596,36 @@ class NestingGuard {
   // An attribute name as the tokenizer makes it: ASCII letters lowercased,
   // and NUL, control characters and broken UTF-8 as U+FFFD.
   static std::string NormalizedAttributeName(std::string_view written) {
+    return Normalized(written, /*lowercase=*/true);
+  }
+
+  // Characters as the tokenizer reads them: NUL, control characters and
+  // broken UTF-8 as U+FFFD, and line breaks as LF.
+  static std::string Normalized(std::string_view written, bool lowercase) {
     constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string name;
-    name.reserve(written.size());
+    std::string normalized;
+    normalized.reserve(written.size());
     for (std::size_t i = 0; i < written.size();) {
+      if (written[i] == '\r') {
+        normalized += '\n';
+        i += written.substr(i).starts_with("\r\n") ? 2 : 1;
+        continue;
+      }
       const std::size_t length = utf8::SequenceLength(written, i);
       const std::string_view character = written.substr(i, length);
       if (length == 0) {
-        name += kReplacement;
+        normalized += kReplacement;
         i += utf8::IllFormedLength(written, i);
         continue;
       }
       if (IsReplacedControl(character)) {
-        name += kReplacement;
+        normalized += kReplacement;
       } else {
-        for (char c : character) name += AsciiLower(c);
+        for (char c : character) normalized += lowercase ? AsciiLower(c) : c;
       }
       i += length;
     }
-    return name;
+    return normalized;
   }
 
   // NUL, C0 controls other than white space, DEL and the C1 controls.
@@ -571,15 +648,21 @@ class NestingGuard {
 
   // Whether the tag carries an attribute that the text never reads, or one
   // twice: it is then written again with only the first of each read one.
-  static bool HasUnreadAttributes(const Tag& tag) {
-    const auto read = std::count_if(tag.read.begin(), tag.read.end(),
-                                    [](const auto& span) { return span.has_value(); });
-    return tag.attribute_count > static_cast<std::size_t>(read);
+  static bool HasUnreadAttributes(const Tag& tag) { return tag.attribute_count > ReadCount(tag); }
+  static std::size_t ReadCount(const Tag& tag) {
+    return static_cast<std::size_t>(std::count_if(
+        tag.read.begin(), tag.read.end(), [](const auto& span) { return span.has_value(); }));
   }
 
   // Writes `tag` with only its read attributes, and `suffix` after its name,
   // where it stands.
   void WriteTag(const Tag& tag, std::string_view suffix = {}) {
+    Rewrite(tag.begin, tag.finish,
+            Trimmed(tag, suffix, CarriesAttributeHash(tag), KeepsReadValues(tag)));
+  }
+
+  std::string Trimmed(const Tag& tag, std::string_view suffix, bool with_hash,
+                      bool read_values) const {
     std::string trimmed = tag.end ? "</" : "<";
     trimmed += tag.written_name;
     trimmed += suffix;
@@ -588,10 +671,10 @@ class NestingGuard {
         if (!tag.read[i]) continue;
         const AttributeSpan& span = *tag.read[i];
         trimmed += ' ';
-        trimmed += in_.substr(span.begin, (ValueIsRead(kReadAttributes[i]) ? span.end
-                                                                         : span.name_end) -
-                                              span.begin);
+        const bool value = read_values || ValueIsRead(kReadAttributes[i]);
+        trimmed += in_.substr(span.begin, (value ? span.end : span.name_end) - span.begin);
       }
+      if (with_hash) trimmed += AttributeHash(tag.attributes);
       if (tag.self_closing) trimmed += " /";
     } else if (tag.attribute_count > 0) {
       // gumbo matches an end tag in svg or math by all it holds, so one
@@ -599,7 +682,15 @@ class NestingGuard {
       trimmed += ' ';
     }
     trimmed += '>';
-    Rewrite(tag.begin, tag.finish, trimmed);
+    return trimmed;
+  }
+
+  // Written as an attribute that no read one is named like.
+  static std::string AttributeHash(std::uint64_t hash) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    std::string written = " v=";
+    for (int shift = 60; shift >= 0; shift -= 4) written += kDigits[(hash >> shift) & 0xF];
+    return written;
   }
 
   static bool Finish(Tag& tag, std::size_t gt, bool self_closing) {
@@ -1131,11 +1222,25 @@ class NestingGuard {
   // An end tag that closes the nearest open element of its name unless a
   // special element stands in between.
   void EndGeneric(const Tag& tag) {
-    const std::size_t open = Top(ByName(tag.name));
+    std::size_t open = Top(ByName(tag.name));
     // Only one opened since the last marker is repaired; out of scope (past
     // an svg title, the one scope boundary that is not special), it stays
     // as it is.
     const bool repaired = In<kFormatting>(tag.name) && open == OpenSinceLastMarker(tag.name);
+    if (repaired && open != 0 && !entries_[open - 1].listed && open != entries_.size()) {
+      // One off the list is closed only as the current node; else the
+      // parser repairs the nearest listed one, or with none ignores the tag
+      // (but for taking a remembered one off the list).
+      open = NearestListed(tag.name);
+      if (open == 0) {
+        if (Forget(tag.name)) {
+          Uncount(tag.name);
+        } else {
+          Remove(tag);
+        }
+        return;
+      }
+    }
     if (repaired && open != 0 && open < Top(scope_)) return;
     if (open > Top(special_)) {
       CloseByEndTag(tag, open);
@@ -1183,11 +1288,15 @@ class NestingGuard {
         entry);
   }
 
-  void Forget(GumboTag name) {
+  // Takes the last remembered element named `name` off the list; false
+  // when there is none.
+  bool Forget(GumboTag name) {
     std::vector<Entry>& remembered = markers_.back().remembered;
     const auto found = std::find_if(remembered.rbegin(), remembered.rend(),
                                     [name](const Entry& e) { return e.name == name; });
-    if (found != remembered.rend()) remembered.erase(std::next(found).base());
+    if (found == remembered.rend()) return false;
+    remembered.erase(std::next(found).base());
+    return true;
   }
 
   // Not in an open select, which takes no formatting elements.
@@ -1213,6 +1322,69 @@ class NestingGuard {
   std::size_t OpenSinceLastMarker(GumboTag name) {
     const std::size_t open = Top(ByName(name));
     return open != 0 && entries_[open - 1].opened > markers_.back().opened ? open : 0;
+  }
+
+  // The nearest open element of a formatting `name` opened since the last
+  // marker that is still listed; 0 when there is none among the
+  // kLikeLookup nearest.
+  std::size_t NearestListed(GumboTag name) {
+    const Positions& open = ByName(name);
+    for (std::size_t i = open.size(); i > 0 && open.size() - i < kLikeLookup; --i) {
+      const Entry& entry = entries_[open[i - 1] - 1];
+      if (entry.opened <= markers_.back().opened) break;
+      if (entry.listed) return open[i - 1];
+    }
+    return 0;
+  }
+
+  // The parser keeps at most 3 like formatting elements (the same name and
+  // attributes) after the last marker in its list, open or remembered, and
+  // takes the earliest off when a fourth comes: that one is then neither
+  // reopened nor repaired, though it may stay open. Where it is kept and the
+  // guarded parse, which does not see the removed ones, would keep it on its
+  // list, that parse is given like elements closed at once that take it off
+  // there too. Returns how many. Only the kLikeLookup nearest open elements
+  // of the name are looked at: those kept are few.
+  std::size_t TakeEarliestLikeOffList(const Entry& entry) {
+    const auto like = [&entry](const Entry& e) {
+      return e.listed && e.name == entry.name && e.attributes == entry.attributes;
+    };
+    std::vector<Entry*> alike;
+    const Positions& named = ByName(entry.name);
+    for (std::size_t i = named.size(); i > 0 && named.size() - i < kLikeLookup; --i) {
+      Entry& open = entries_[named[i - 1] - 1];
+      if (open.opened <= markers_.back().opened) break;
+      if (like(open)) alike.push_back(&open);
+    }
+    std::vector<Entry>& remembered = markers_.back().remembered;
+    for (Entry& closed : remembered) {
+      if (like(closed)) alike.push_back(&closed);
+    }
+    if (alike.size() < 3) return 0;
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(alike.begin(), alike.end(), [](const Entry* e) { return !e->removed; }));
+    const auto opened_before = [](const Entry* a, const Entry* b) { return a->opened < b->opened; };
+    Entry& earliest = **std::min_element(alike.begin(), alike.end(), opened_before);
+    earliest.listed = false;
+    const bool earliest_kept = !earliest.removed;
+    if (std::erase_if(remembered, [](const Entry& e) { return !e.listed; }) > 0 && earliest_kept) {
+      Uncount(entry.name);
+    }
+    return earliest_kept && (entry.removed || kept < 3) ? 4 - kept : 0;
+  }
+
+  // Writes `count` elements like the one `tag` opens, closed at once,
+  // before it.
+  void WriteClosedAtOnce(const Tag& tag, std::size_t count) {
+    if (count == 0) return;
+    const bool hashed = HasUnreadNames(tag);
+    const std::string start = Trimmed(tag, {}, hashed, !hashed);
+    const std::string end = "</" + std::string(tag.written_name) + ">";
+    std::string written;
+    for (std::size_t i = 0; i < count; ++i) written += start;
+    for (std::size_t i = 0; i < count; ++i) written += end;
+    Rewrite(tag.begin, tag.begin, written);
+    restructured_ = true;
   }
 
   // The parser takes a marker off its list only where it closes a cell or a
@@ -1292,7 +1464,7 @@ class NestingGuard {
         for (std::size_t j = segment; j < i; ++j) {
           const Entry& between = entries_[j];
           if (between.foreign || between.detached || !In<kFormatting>(between.name)) continue;
-          if (j >= copied) {
+          if (j >= copied && between.listed) {
             moved.push_back(between);
           } else if (!between.removed) {
             Uncount(between.name);
@@ -1455,6 +1627,7 @@ class NestingGuard {
         (foreign && InAnnotationXml()) ||
         IsGlyphInMathText(name) || right_in_math_text;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
+    entry.attributes = tag.attributes;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The blocks that the repair of a kept formatting
     // element moves stay too: it may move one, with its text, out of a
@@ -1489,17 +1662,22 @@ class NestingGuard {
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text) ||
                          PastForeignRun(entry) || glyph_read_as_html;
+    entry.removed = removed;
+    const std::size_t like_copies = formatting ? TakeEarliestLikeOffList(entry) : 0;
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
+      WriteClosedAtOnce(tag, like_copies);
       RemoveStartTag(tag, formatting);
+    } else if (formatting) {
+      WriteClosedAtOnce(tag, like_copies);
+      formatting_tag_ = tag.begin;
     } else if (foreign && In<kModeSetting>(name)) {
       entry.renamed = true;
       WriteTag(tag, kRenamedSuffix);
     } else if (name == GUMBO_TAG_DETAILS && !foreign && !tag.read[ReadAttributeIndex("open")]) {
       kept_closed_details_ = tag.begin;
     }
-    entry.removed = removed;
     Open(entry);
   }
 
@@ -1713,7 +1891,11 @@ class NestingGuard {
     const Entry entry = entries_.back();
     if (!silent_ && !leaving_list_ && !entry.foreign && !entry.detached &&
         In<kFormatting>(entry.name) && position != closed_by_own_end_) {
-      Remember(entry);
+      if (entry.listed) {
+        Remember(entry);
+      } else if (!entry.removed) {
+        Uncount(entry.name);
+      }
     }
     if (ClearsMarker(entry, position)) CloseMarker();
     // A form that </form> took off the stack is closed already.
@@ -1871,6 +2053,7 @@ class NestingGuard {
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
+  static constexpr std::size_t kLikeLookup = 64;
   // The markers in the parser's list of formatting elements, oldest first
   // after one that stands for its start: when each was opened, and the
   // elements remembered after it, oldest first.
@@ -1891,6 +2074,7 @@ class NestingGuard {
   // no longer open.
   std::optional<std::size_t> form_pointer_;
   bool form_kept_ = false;
+  std::size_t formatting_tag_ = kNone;  // where the last kept formatting element's tag begins
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
   // The tail of ReferenceTailBegin, as found when the result had
   // tail_checked_ bytes.

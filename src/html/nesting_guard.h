@@ -7,7 +7,9 @@
 // square of the nesting depth (100 000 nested div take over half a minute).
 // Capping both keeps parsing linear in the source's length. Likewise each
 // tag keeps only the attributes that decide what text shows, since gumbo
-// compares every attribute of a tag with all the earlier ones, and CDATA
+// compares every attribute of a tag with all the earlier ones (a formatting
+// element, which the parser tells apart from others by all its attributes,
+// carries one more with a hash of them), and CDATA
 // sections become the text (or the comment) they stand for, since gumbo
 // aborts on some of them.
 //

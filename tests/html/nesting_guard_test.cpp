@@ -258,6 +258,12 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><div><div><div><div><div><div><div><div>"
                   "<div><div><div><div><div><div><div><div></A><svg></A>\0",
                   97),
+      // The fourth i, which went, takes the first off the parser's list,
+      // so the last </i> closes no math; so do like elements closed at once
+      // in its place. Once off the list, an i is closed only as the current
+      // node, by its own end tag.
+      std::string("<i><i><i><i></i></i></i><math></i>\0", 35),
+      std::string("<i><i><i><i></i></i></i></i><math></i>\0", 39),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
@@ -460,10 +466,10 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
   constexpr Case kCases[] = {
       {"<div class=a id='b' hidden=\"no\">t</div>", "<div hidden>t</div>"},
       {"<INPUT Name=q TYPE=\"Hidden\" type=text/>", "<INPUT TYPE=\"Hidden\">"},
-      {"<a href=\"x>y\" title=z>t</a x=1>", "<a>t</a >"},
+      {"<span title=\"x>y\" lang=z>t</span x=1>", "<span>t</span >"},
       {"<details class=c open=''><dialog id=d open>", "<details open><dialog open>"},
       {"<math><annotation-xml id=1 encoding='text/html'>", "<math><annotation-xml encoding='text/html'>"},
-      {"<svg><font color=red face=f size=1 x='2'/>t", "<svg><font color face size />t"},
+      {"<svg><p color=red face=f size=1 x='2'/>t", "<svg><p color face size />t"},
       {"<isindex prompt='Найти: ' action=x>", "<isindex prompt='Найти: '>"},
       {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
       {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
@@ -482,6 +488,26 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
   std::string many = "<div";
   for (int i = 0; i < 100'000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
   EXPECT_EQ(LimitNesting(many + " hidden>t</div>"), "<div hidden>t</div>");
+}
+
+// The parser takes formatting elements with the same name and attributes for
+// alike, and keeps no more than 3 alike in its list of those it reopens and
+// repairs. Written again, they stay alike or apart as in the source.
+TEST(NestingGuardTest, KeepsFormattingElementsAlikeOrApart) {
+  const auto alike = [](const std::string& a, const std::string& b) {
+    return LimitNesting(a) == LimitNesting(b);
+  };
+  EXPECT_TRUE(alike("<b class=x id=y>", "<b ID='y' class=\"x\">"));
+  EXPECT_TRUE(alike("<b class=x class=z>", "<b class=x>"));
+  EXPECT_FALSE(alike("<b class=x id=y>", "<b class=x id=z>"));
+  EXPECT_FALSE(alike("<b class=x>", "<b class=x hidden>"));
+  EXPECT_FALSE(alike("<font color=red x>", "<font color=blue x>"));
+  // With only read attributes, a repeated one goes and the values stay.
+  EXPECT_EQ(LimitNesting("<font color=red color=blue>"), "<font color=red>");
+  // Taken for alike with only the read attributes, the first i would leave
+  // the list, and the last </i> would no longer close the span.
+  EXPECT_EQ(TextAtDepth("<i a=1><i a=2><i a=3><i a=4></i></i></i><span hidden></i>x", 1'000'000),
+            "x");
 }
 
 }  // namespace
