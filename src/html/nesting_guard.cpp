@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -59,6 +60,13 @@ constexpr GumboTag kClosesParagraph[] = {
     GUMBO_TAG_H2,      GUMBO_TAG_H3,      GUMBO_TAG_H4,     GUMBO_TAG_H5,
     GUMBO_TAG_H6,      GUMBO_TAG_PRE,     GUMBO_TAG_LISTING, GUMBO_TAG_FORM,
     GUMBO_TAG_LI,      GUMBO_TAG_DD,      GUMBO_TAG_DT,     GUMBO_TAG_TABLE};
+// Blocks whose start tags only close a paragraph before they open them.
+constexpr GumboTag kPlainBlocks[] = {
+    GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE,  GUMBO_TAG_BLOCKQUOTE,
+    GUMBO_TAG_CENTER,  GUMBO_TAG_DIR,     GUMBO_TAG_DIV,    GUMBO_TAG_DL,
+    GUMBO_TAG_FIELDSET, GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER,
+    GUMBO_TAG_HEADER,  GUMBO_TAG_HGROUP,  GUMBO_TAG_MENU,   GUMBO_TAG_NAV,
+    GUMBO_TAG_OL,      GUMBO_TAG_SECTION, GUMBO_TAG_UL};
 // Elements whose end tags the parser implies, before </form> for one.
 constexpr GumboTag kImpliedEndTag[] = {
     GUMBO_TAG_DD, GUMBO_TAG_DT, GUMBO_TAG_LI, GUMBO_TAG_OPTION, GUMBO_TAG_OPTGROUP,
@@ -1255,7 +1263,13 @@ class NestingGuard {
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
-      if (goes) Remove(tag);
+      if (goes) {
+        Remove(tag);
+      } else if (!kept_blocks_written_.empty()) {
+        Rewrite(tag.begin, tag.finish,
+                Trimmed(tag, {}, false, false) + std::exchange(kept_blocks_written_, {}));
+        restructured_ = true;
+      }
     } else {
       RemoveIgnored(tag);
     }
@@ -1473,7 +1487,10 @@ class NestingGuard {
         moved.push_back(entries_[i]);
         segment = i + 1;
       }
-      const std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
+      std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
+      if (keeps_copy && MovesOnlyKeptBlocks(open, last_moved)) {
+        KeepRemovedBlocks(std::span(staying).subspan(1));
+      }
       closed_by_own_end_ = open;
       PopTo(segment + 1);
       leaving_list_ = true;
@@ -1526,6 +1543,46 @@ class NestingGuard {
       if (IsMovedBlock(entries_[i]) && ++blocks == kMovedBlocks) return i + 1;
     }
     return 0;
+  }
+
+  // Whether the repair of the formatting element at `open` stops at
+  // `last_moved`, and every block it moves is kept.
+  bool MovesOnlyKeptBlocks(std::size_t open, std::size_t last_moved) const {
+    if (last_moved == 0) return false;
+    for (std::size_t i = open; i < last_moved; ++i) {
+      if (IsMovedBlock(entries_[i]) && entries_[i].removed) return false;
+    }
+    return true;
+  }
+
+  // Where a repair leaves its copy open under blocks that went, a later
+  // repair of that copy moves them in the parse of the whole source, and
+  // stops at its 8th block sooner than the guarded parse would, leaving
+  // what stands above open. So those blocks (in `left_open`, above the
+  // copy) are written again after the end tag, as kept, where all there
+  // went: the guarded parse then reads them in the copy as the whole
+  // source did. Only plain blocks, fewer than kMovedBlocks, and outside a
+  // table's rules: the depth grows by less than the repair moved.
+  void KeepRemovedBlocks(std::span<Entry> left_open) {
+    std::size_t blocks = 0;
+    for (const Entry& entry : left_open) {
+      if (!entry.removed || entry.foreign || In<kTableParts>(entry.name) ||
+          entry.name == GUMBO_TAG_TABLE) {
+        return;
+      }
+      if (!IsMovedBlock(entry)) continue;
+      if (!In<kPlainBlocks>(entry.name)) return;
+      ++blocks;
+    }
+    if (blocks == 0 || blocks >= kMovedBlocks || InTableMode() ||
+        kept_.size() + blocks >= limits_.max_depth + limits_.max_formatting + 2 * kMovedBlocks) {
+      return;
+    }
+    for (Entry& entry : left_open) {
+      if (!IsMovedBlock(entry)) continue;
+      entry.removed = false;
+      kept_blocks_written_ += "<" + std::string(entry.written_name) + ">";
+    }
   }
 
   // Whether the repair of the formatting element at `open` stops at its last
@@ -2074,6 +2131,7 @@ class NestingGuard {
   // no longer open.
   std::optional<std::size_t> form_pointer_;
   bool form_kept_ = false;
+  std::string kept_blocks_written_;  // by KeepRemovedBlocks, to follow the end tag
   std::size_t formatting_tag_ = kNone;  // where the last kept formatting element's tag begins
   bool frameset_ok_ = true;  // the parser would still let a frameset replace the body
   // The tail of ReferenceTailBegin, as found when the result had

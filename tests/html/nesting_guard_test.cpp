@@ -264,6 +264,15 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // node, by its own end tag.
       std::string("<i><i><i><i></i></i></i><math></i>\0", 35),
       std::string("<i><i><i><i></i></i></i></i><math></i>\0", 39),
+      // The first </i> leaves its copy open under the last two divs, which
+      // went. Written again after it, they make the second </i> stop at
+      // its 8th block, as the whole source does, and leave the math open.
+      std::string("<i><div><div><div><div><div><div><div><div><div><div></i>"
+                  "<div><div><div><div><div><div><math></i>\0",
+                  98),
+      // Not where an svg kept above them stays open: written again, the
+      // div would end it.
+      std::string("<a><div><div><div><div><div><div><div><div><div><svg></A>\0", 58),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
