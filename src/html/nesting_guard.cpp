@@ -1690,9 +1690,7 @@ class NestingGuard {
     // element moves stay too: it may move one, with its text, out of a
     // hidden element, and past its 8th block the repair leaves the rest open,
     // which it would close in the guarded parse if that saw fewer blocks.
-    // Not a heading right above a kept one, though: past a removed element,
-    // it would close that heading in the guarded parse only.
-    const bool moved_block = IsMovedByFormattingRepair(entry) && !ClosesKeptHeadingOnly(name);
+    const bool moved_block = IsMovedByFormattingRepair(entry);
     // Likewise the first block above a kept inline element, while a kept
     // formatting element is in scope: the repair of that element, block
     // after block, moves the block out of the inline one (which may hide its
@@ -1718,7 +1716,8 @@ class NestingGuard {
                           !closed_kept && !moved_block && !leaves_inline &&
                           !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text) ||
-                         PastForeignRun(entry) || glyph_read_as_html;
+                         PastForeignRun(entry) || glyph_read_as_html ||
+                         ClosesKeptHeadingOnly(name);
     entry.removed = removed;
     const std::size_t like_copies = formatting ? TakeEarliestLikeOffList(entry) : 0;
     if (removed) {
@@ -1738,8 +1737,10 @@ class NestingGuard {
     Open(entry);
   }
 
-  // A heading start tag closes a heading that is the current node; one
-  // that is so only in the guarded parse would close there alone.
+  // A heading start tag closes a heading that is the current node. Where a
+  // removed element stands above a kept heading, it would close that one in
+  // the guarded parse only; so it goes, whatever the depth, and what it
+  // holds joins the kept heading.
   bool ClosesKeptHeadingOnly(GumboTag name) const {
     const Entry* top = CurrentKept();
     return In<kHeadings>(name) && top != nullptr && top != &entries_.back() && !top->foreign &&

@@ -273,6 +273,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // Not where an svg kept above them stays open: written again, the
       // div would end it.
       std::string("<a><div><div><div><div><div><div><div><div><div><svg></A>\0", 58),
+      // The second <h1> follows the b, which went. Kept, it would close the
+      // first h1 in the guarded parse, and </h1> then no longer the svg.
+      "<s><A><h1><b><p><h1></h3><svg></h1><plaintext><e",
+      // So does one after a copy of the b, which the <A> left above the h1.
+      "<A><h1><e><b><p><A><h1></h3><svg></h1><plaintext><h",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
