@@ -279,10 +279,11 @@ class NestingGuard {
     return PastFirst(pos, ">");  // "<?"
   }
 
-  // Whether the source between two tags holds more than white space.
+  // Whether the source between two tags holds more than white space. The
+  // parser ignores NUL in HTML content, which then reopens nothing.
   bool ShowsTextBetween(std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to; ++i) {
-      if (!IsTagSpace(in_[i])) return true;
+      if (!IsTagSpace(in_[i]) && in_[i] != '\0') return true;
     }
     return false;
   }

@@ -278,6 +278,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<s><A><h1><b><p><h1></h3><svg></h1><plaintext><e",
       // So does one after a copy of the b, which the <A> left above the h1.
       "<A><h1><e><b><p><A><h1></h3><svg></h1><plaintext><h",
+      // The parser ignores a NUL in HTML content: it reopens no a, so the
+      // second <h1> closes the first, and </h1> finds no heading to close
+      // the svg with; nor does the malignmark follow a reopened a.
+      std::string("<n><b><p><A><h1>\0<h1></h3><svg></h1>\0", 37),
+      std::string("<math><mn><m><a></t>\0<malignmark>\0", 34),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
