@@ -145,6 +145,10 @@ const std::vector<Adversary>& Adversaries() {
       // Each <a> moves 8 blocks out of the last one and leaves the rest open.
       {"adoption_past_eight_blocks",
        [] { return Repeat("<a>" + Repeat("<div>", 50) + "<span>x", kMegabyte); }},
+      // Each </i> moves 8 of the blocks above the copy that the last one
+      // left, and leaves the rest open under 10 more: they pile up.
+      {"repairs_under_blocks_left_open",
+       [] { return "<i>" + Repeat(Repeat("<div>", 50) + "</i>x", kMegabyte); }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
       {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_tables_under_svg_select",
