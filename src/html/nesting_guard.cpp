@@ -207,6 +207,7 @@ struct Entry {
   bool renamed = false;  // written with kRenamedSuffix, as are its end tags
   std::size_t opened = 0;  // its order among the elements opened
   std::uint64_t attributes = 0;  // as Tag::attributes
+  std::size_t source = 0;        // where its start tag begins
   // A formatting element in the parser's list of those it reopens and
   // repairs (see TakeEarliestLikeOffList).
   bool listed = true;
@@ -1361,6 +1362,23 @@ class NestingGuard {
   // there too. Returns how many. Only the kLikeLookup nearest open elements
   // of the name are looked at: those kept are few.
   std::size_t TakeEarliestLikeOffList(const Entry& entry) {
+    const std::vector<Entry*> alike = ListedLike(entry);
+    if (alike.size() < 3) return 0;
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(alike.begin(), alike.end(), [](const Entry* e) { return !e->removed; }));
+    Entry& earliest = *alike.front();
+    earliest.listed = false;
+    const bool earliest_kept = !earliest.removed;
+    std::vector<Entry>& remembered = markers_.back().remembered;
+    if (std::erase_if(remembered, [](const Entry& e) { return !e.listed; }) > 0 && earliest_kept) {
+      Uncount(entry.name);
+    }
+    return earliest_kept && (entry.removed || kept < 3) ? 4 - kept : 0;
+  }
+
+  // The elements like `entry` on the parser's list after the last marker,
+  // open or remembered, earliest first.
+  std::vector<Entry*> ListedLike(const Entry& entry) {
     const auto like = [&entry](const Entry& e) {
       return e.listed && e.name == entry.name && e.attributes == entry.attributes;
     };
@@ -1371,26 +1389,36 @@ class NestingGuard {
       if (open.opened <= markers_.back().opened) break;
       if (like(open)) alike.push_back(&open);
     }
-    std::vector<Entry>& remembered = markers_.back().remembered;
-    for (Entry& closed : remembered) {
+    for (Entry& closed : markers_.back().remembered) {
       if (like(closed)) alike.push_back(&closed);
     }
-    if (alike.size() < 3) return 0;
-    const auto kept = static_cast<std::size_t>(
-        std::count_if(alike.begin(), alike.end(), [](const Entry* e) { return !e->removed; }));
-    const auto opened_before = [](const Entry* a, const Entry* b) { return a->opened < b->opened; };
-    Entry& earliest = **std::min_element(alike.begin(), alike.end(), opened_before);
-    earliest.listed = false;
-    const bool earliest_kept = !earliest.removed;
-    if (std::erase_if(remembered, [](const Entry& e) { return !e.listed; }) > 0 && earliest_kept) {
-      Uncount(entry.name);
-    }
-    return earliest_kept && (entry.removed || kept < 3) ? 4 - kept : 0;
+    std::sort(alike.begin(), alike.end(),
+              [](const Entry* a, const Entry* b) { return a->opened < b->opened; });
+    return alike;
   }
 
-  // Writes `count` elements like the one `tag` opens, closed at once,
-  // before it.
-  void WriteClosedAtOnce(const Tag& tag, std::size_t count) {
+  // A repair drops the listed kept formatting element `entry`, which the
+  // guarded parse, not seeing the removed elements between, would copy:
+  // like elements closed at once before the tag take it off that parse's
+  // list first, so that the repair drops it there too. Only where it is the
+  // earliest of them, and no remembered element waits to be reopened, which
+  // those would reopen before the repair rather than after.
+  void DropInGuardedParse(const Entry& entry) {
+    if (!markers_.back().remembered.empty() || kept_from_ > current_tag_) return;
+    const std::vector<Entry*> alike = ListedLike(entry);
+    if (alike.empty() || alike.front()->opened != entry.opened) return;
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(alike.begin(), alike.end(), [](const Entry* e) { return !e->removed; }));
+    if (kept > 3) return;
+    Tag tag;
+    tag.begin = entry.source;
+    ReadTag(entry.source + 1, tag);
+    WriteClosedAtOnce(tag, 4 - kept, current_tag_);
+  }
+
+  // Writes `count` elements like the one `tag` opens, closed at once, at
+  // `at`.
+  void WriteClosedAtOnce(const Tag& tag, std::size_t count, std::size_t at) {
     if (count == 0) return;
     const bool hashed = HasUnreadNames(tag);
     const std::string start = Trimmed(tag, {}, hashed, !hashed);
@@ -1398,7 +1426,7 @@ class NestingGuard {
     std::string written;
     for (std::size_t i = 0; i < count; ++i) written += start;
     for (std::size_t i = 0; i < count; ++i) written += end;
-    Rewrite(tag.begin, tag.begin, written);
+    Rewrite(at, at, written);
     restructured_ = true;
   }
 
@@ -1476,6 +1504,7 @@ class NestingGuard {
       for (std::size_t i = open; i < (last_moved == 0 ? Top(special_) : last_moved); ++i) {
         if (!IsMovedBlock(entries_[i])) continue;
         const std::size_t copied = std::max(segment, i - std::min<std::size_t>(i, 3));
+        DropInGuardedParseBelow(segment, copied, i);
         for (std::size_t j = segment; j < i; ++j) {
           const Entry& between = entries_[j];
           if (between.foreign || between.detached || !In<kFormatting>(between.name)) continue;
@@ -1504,6 +1533,22 @@ class NestingGuard {
       PopTo(open);
     }
     closing_ = closing;
+  }
+
+  // The guarded parse copies the formatting elements among the 3 kept
+  // elements right below the block at `block`; those before `copied`, which
+  // the parse of the whole source drops, it must drop too.
+  void DropInGuardedParseBelow(std::size_t segment, std::size_t copied, std::size_t block) {
+    std::size_t kept = 0;
+    for (std::size_t j = block; j-- > segment && kept < 3;) {
+      const Entry& below = entries_[j];
+      if (below.removed) continue;
+      ++kept;
+      if (j < copied && below.listed && !below.foreign && !below.detached &&
+          In<kFormatting>(below.name)) {
+        DropInGuardedParse(below);
+      }
+    }
   }
 
   // The same repair for a removed formatting element, which the guarded
@@ -1686,6 +1731,7 @@ class NestingGuard {
         IsGlyphInMathText(name) || right_in_math_text;
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     entry.attributes = tag.attributes;
+    entry.source = tag.begin;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The blocks that the repair of a kept formatting
     // element moves stay too: it may move one, with its text, out of a
@@ -1724,10 +1770,10 @@ class NestingGuard {
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
-      WriteClosedAtOnce(tag, like_copies);
+      WriteClosedAtOnce(tag, like_copies, tag.begin);
       RemoveStartTag(tag, formatting);
     } else if (formatting) {
-      WriteClosedAtOnce(tag, like_copies);
+      WriteClosedAtOnce(tag, like_copies, tag.begin);
       formatting_tag_ = tag.begin;
     } else if (foreign && In<kModeSetting>(name)) {
       entry.renamed = true;

@@ -283,6 +283,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // the svg with; nor does the malignmark follow a reopened a.
       std::string("<n><b><p><A><h1>\0<h1></h3><svg></h1>\0", 37),
       std::string("<math><mn><m><a></t>\0<malignmark>\0", 34),
+      // The <A> drops the i, the 4th element below the p, from the parser's
+      // list and stack. Without the second b, which went, the guarded parse
+      // would copy it; like elements closed at once take it off that
+      // parse's list first, and so out of the repair.
+      std::string("<a><i><b><n><b><p><A><math></i>\0", 32),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
