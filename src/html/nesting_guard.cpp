@@ -935,7 +935,7 @@ class NestingGuard {
     }
     // The repair for an old a or nobr may close formatting elements, which
     // the parser reopens before it inserts the new one.
-    if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) ReopenRemembered();
+    if (RepairsOldOne(name)) ReopenRemembered();
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     if (sets_form_pointer) form_pointer_ = entries_.back().opened;
     return tag.finish;
@@ -994,7 +994,7 @@ class NestingGuard {
     if (name == GUMBO_TAG_BUTTON) {
       // A button in scope ends, with all in it.
       if (const std::size_t open = Top(ByName(name)); open > Top(scope_)) PopTo(open);
-    } else if (name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR) {
+    } else if (RepairsOldOne(name)) {
       // Before the last marker, the old one is not even looked for.
       const std::size_t open = OpenSinceLastMarker(name);
       if (open != 0 && open < Top(scope_)) {
@@ -1373,7 +1373,8 @@ class NestingGuard {
     if (std::erase_if(remembered, [](const Entry& e) { return !e.listed; }) > 0 && earliest_kept) {
       Uncount(entry.name);
     }
-    return earliest_kept && (entry.removed || kept < 3) ? 4 - kept : 0;
+    if (!earliest_kept || RepairsOldOne(entry.name)) return 0;
+    return entry.removed || kept < 3 ? 4 - kept : 0;
   }
 
   // The elements like `entry` on the parser's list after the last marker,
@@ -1402,9 +1403,13 @@ class NestingGuard {
   // like elements closed at once before the tag take it off that parse's
   // list first, so that the repair drops it there too. Only where it is the
   // earliest of them, and no remembered element waits to be reopened, which
-  // those would reopen before the repair rather than after.
+  // those would reopen before the repair rather than after; nor in svg or
+  // math, which they would end.
   void DropInGuardedParse(const Entry& entry) {
-    if (!markers_.back().remembered.empty() || kept_from_ > current_tag_) return;
+    if (RepairsOldOne(entry.name) || !markers_.back().remembered.empty() || InForeignContent() ||
+        kept_from_ > current_tag_) {
+      return;
+    }
     const std::vector<Entry*> alike = ListedLike(entry);
     if (alike.empty() || alike.front()->opened != entry.opened) return;
     const auto kept = static_cast<std::size_t>(
@@ -1414,6 +1419,13 @@ class NestingGuard {
     tag.begin = entry.source;
     ReadTag(entry.source + 1, tag);
     WriteClosedAtOnce(tag, 4 - kept, current_tag_);
+  }
+
+  // An <a> start tag, or a <nobr> one while a nobr is in scope, first
+  // repairs the old one: like ones written closed at once would repair it
+  // rather than take it off the list.
+  static bool RepairsOldOne(GumboTag name) {
+    return name == GUMBO_TAG_A || name == GUMBO_TAG_NOBR;
   }
 
   // Writes `count` elements like the one `tag` opens, closed at once, at
@@ -1892,7 +1904,7 @@ class NestingGuard {
       return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
     }
     const std::string_view reopening = reopened_kept_ ? "<span></span>" : "";
-    if (!formatting || (tag.name != GUMBO_TAG_A && tag.name != GUMBO_TAG_NOBR) ||
+    if (!formatting || !RepairsOldOne(tag.name) ||
         formatting_[tag.name] == 0) {
       if (!reopening.empty()) return Rewrite(tag.begin, tag.finish, reopening);
       return Remove(tag);

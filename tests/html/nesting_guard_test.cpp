@@ -288,6 +288,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // would copy it; like elements closed at once take it off that
       // parse's list first, and so out of the repair.
       std::string("<a><i><b><n><b><p><A><math></i>\0", 32),
+      // Not in math, which like elements written before </i> would end.
+      std::string("<i><b><l><A><g><div><div><div><div><div><div><div><div><math></i>\0", 66),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
