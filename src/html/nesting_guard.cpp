@@ -1567,21 +1567,27 @@ class NestingGuard {
   // parse does not see: the parser of the whole source closes everything
   // above the last block (those kept get end tags of their own), and takes
   // the element and what it holds below the blocks off its stack but for
-  // the formatting elements. Nothing else kept stands there (see
-  // ReachedByRemovedFormatting) but svg and math and what stands right in a
-  // details, which stay open in the guarded parse, and so in the estimate.
+  // the formatting elements it copies (see RepairFormatting). Nothing else
+  // kept stands there (see ReachedByRemovedFormatting) but svg and math and
+  // what stands right in a details, which stay open in the guarded parse,
+  // and so in the estimate, as do the kept formatting elements.
   void RepairRemovedFormatting(std::size_t open, bool keeps_copy) {
     const std::size_t last_moved = LastMovedBlock(open);
     const std::vector<Entry> left_open = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
     if (last_moved == 0) PopTo(std::max(open, Top(special_)) + 1);
     std::vector<Entry> staying;
-    for (std::size_t i = open; i < entries_.size(); ++i) {
+    std::size_t block = entries_.size();  // the nearest above, if any
+    for (std::size_t i = entries_.size(); i-- > open;) {
       const Entry& entry = entries_[i];
+      if (IsMovedBlock(entry)) block = i;
       if (entry.detached) continue;
-      if (IsSpecial(entry) || !entry.removed || (!entry.foreign && In<kFormatting>(entry.name))) {
+      const bool copied = block == entries_.size() || (entry.listed && block - i <= 3);
+      if (IsSpecial(entry) || !entry.removed ||
+          (!entry.foreign && In<kFormatting>(entry.name) && copied)) {
         staying.push_back(entry);
       }
     }
+    std::reverse(staying.begin(), staying.end());
     staying.insert(staying.end(), left_open.begin(), left_open.end());
     silent_ = true;
     PopTo(open);

@@ -290,6 +290,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       std::string("<a><i><b><n><b><p><A><math></i>\0", 32),
       // Not in math, which like elements written before </i> would end.
       std::string("<i><b><l><A><g><div><div><div><div><div><div><div><div><math></i>\0", 66),
+      // The <A>, which went, drops the i, the 4th element below the p, from
+      // the parser's list and stack, so </i> closes no math.
+      std::string("<t><T><m><a><i><b><n><b><p><A><math></i>\0", 41),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
