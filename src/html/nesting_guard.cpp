@@ -1511,6 +1511,13 @@ class NestingGuard {
       // the list of those to reopen. The rest above the last block closes.
       const std::size_t last_moved = LastMovedBlock(open);
       stopped_at_last_block_ = last_moved != 0;
+      if (keeps_copy && last_moved != 0 && entries_.size() - last_moved > kLongLeftOpen &&
+          MovesAllBetween(open, last_moved) &&
+          markers_.back().opened < entries_[open - 1].opened) {
+        MoveAboveLastBlock(open, last_moved);
+        closing_ = closing;
+        return;
+      }
       std::vector<Entry> moved;
       std::size_t segment = open;  // the entries since the last block
       for (std::size_t i = open; i < (last_moved == 0 ? Top(special_) : last_moved); ++i) {
@@ -1545,6 +1552,68 @@ class NestingGuard {
       PopTo(open);
     }
     closing_ = closing;
+  }
+
+  // Whether the repair of the element at `open`, stopping at `last_moved`,
+  // moves all that stands between: the blocks, and formatting elements on
+  // the list among the 3 elements right below each.
+  bool MovesAllBetween(std::size_t open, std::size_t last_moved) const {
+    std::size_t segment = open;  // the entries since the last block
+    for (std::size_t i = open; i < last_moved; ++i) {
+      const Entry& entry = entries_[i];
+      if (IsMovedBlock(entry)) {
+        if (i - segment > 3) return false;
+        segment = i + 1;
+      } else if (entry.foreign || entry.detached || !entry.listed ||
+                 !In<kFormatting>(entry.name)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Where the repair moves all between and leaves a long run of elements
+  // open above its last block, the element's copy is moved above that
+  // block where it stands, rather than taking all the run off the estimate
+  // and opening it again, which repeated would take time with the square of
+  // the input. Each entry from the element to the last block moves one
+  // down, and the element takes the last place, with the order of opening
+  // that the place had; the run keeps its own.
+  void MoveAboveLastBlock(std::size_t open, std::size_t last_moved) {
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(open - 1);
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(last_moved);
+    std::vector<std::size_t> order;
+    std::vector<GumboTag> names;
+    for (auto it = first; it != end; ++it) {
+      order.push_back(it->opened);
+      if (std::find(names.begin(), names.end(), it->name) == names.end()) names.push_back(it->name);
+      if (!it->removed) ++kept_popped_;
+    }
+    std::rotate(first, first + 1, end);
+    for (auto it = first; it != end; ++it) {
+      const std::size_t was = std::exchange(it->opened, order[it - first]);
+      if (form_pointer_ == was) form_pointer_ = it->opened;
+    }
+    for (const GumboTag name : names) MoveDownByOne(ByName(name), open, last_moved);
+    for (Positions* p : {&html_, &kept_, &special_, &scope_, &list_item_stop_, &kept_formatting_,
+                         &removed_formatting_, &kept_special_, &kept_inline_, &kept_scope_,
+                         &kept_html_}) {
+      MoveDownByOne(*p, open, last_moved);
+    }
+  }
+
+  // The positions from `open` to `last` move one down, and `open` itself, if
+  // there, to `last`.
+  static void MoveDownByOne(Positions& positions, std::size_t open, std::size_t last) {
+    const auto first = std::lower_bound(positions.begin(), positions.end(), open);
+    const auto end = std::upper_bound(first, positions.end(), last);
+    if (first == end) return;
+    const bool holds_open = *first == open;
+    for (auto it = first; it != end; ++it) --*it;
+    if (holds_open) {
+      std::rotate(first, first + 1, end);
+      *std::prev(end) = last;
+    }
   }
 
   // The guarded parse copies the formatting elements among the 3 kept
@@ -1626,8 +1695,10 @@ class NestingGuard {
   // copy) are written again after the end tag, as kept, where all there
   // went: the guarded parse then reads them in the copy as the whole
   // source did. Only plain blocks, fewer than kMovedBlocks, and outside a
-  // table's rules: the depth grows by less than the repair moved.
+  // table's rules: the depth grows by less than the repair moved. Nor in a
+  // run longer than kLongLeftOpen, which is not looked through.
   void KeepRemovedBlocks(std::span<Entry> left_open) {
+    if (left_open.size() > kLongLeftOpen) return;
     std::size_t blocks = 0;
     for (const Entry& entry : left_open) {
       if (!entry.removed || entry.foreign || In<kTableParts>(entry.name) ||
@@ -2177,6 +2248,7 @@ class NestingGuard {
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;
+  static constexpr std::size_t kLongLeftOpen = 64;
   // The markers in the parser's list of formatting elements, oldest first
   // after one that stands for its start: when each was opened, and the
   // elements remembered after it, oldest first.

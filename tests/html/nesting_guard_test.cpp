@@ -297,6 +297,22 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
   }
+  // Each </i> leaves its copy under a longer run of blocks, which the copy
+  // then moves above where it stands. Past the limit, the blocks break no
+  // lines.
+  std::string piled = "<i>";
+  for (int i = 0; i < 50; ++i) piled += "<div><div><div><div><div><div><div><div><div><div></i>x";
+  piled += std::string("<math></i>\0", 11);
+  const auto unbroken = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+  };
+  EXPECT_EQ(unbroken(TextAtDepth(piled, 3)), unbroken(TextAtDepth(piled, 1'000'000)));
+  // Far from the limits, every end tag there closes something and stays.
+  std::string closed = "<i>";
+  for (int i = 0; i < 40; ++i) closed += "<div><div><div><div><div><div><div><div><div><div></i>x";
+  for (int i = 0; i < 400; ++i) closed += "</div>y";
+  EXPECT_EQ(LimitNesting(closed), closed);
 }
 
 // Once it removes a tag, the guard can no longer tell which summary the
