@@ -149,6 +149,10 @@ const std::vector<Adversary>& Adversaries() {
       // left, and leaves the rest open under 10 more: they pile up.
       {"repairs_under_blocks_left_open",
        [] { return "<i>" + Repeat(Repeat("<div>", 50) + "</i>x", kMegabyte); }},
+      // The same, with an inline element below each block, which the repair
+      // drops.
+      {"repairs_under_blocks_and_inline_left_open",
+       [] { return "<i>" + Repeat(Repeat("<span><div>", 110) + "</i>x", kMegabyte); }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
       {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_tables_under_svg_select",
