@@ -14,14 +14,13 @@
 //
 // The guard may still lose text at small limits, where the guarded parse
 // departs from the parse of the whole source in a formatting repair: one
-// that stops after 8 blocks, some but not all of which went past the limit
-// (blocks above a copy or a second formatting element made after they were
-// opened); one that copies a formatting element among the 3 right below a
-// block only because elements there went; a fourth like formatting element
-// that went, which in the whole source takes the first off the list; an
-// optgroup that a reopened formatting element holds, and that the repair of
-// a second <a> closes. With the tag dictionary, hunts still find such
-// inputs.
+// that stops after 8 blocks and leaves its copy under blocks that went,
+// where it cannot write them again (an svg or a heading kept above them, 8
+// or more of them, or repairs repeated over blocks it wrote again); one that
+// drops an <a> as the 4th element below a block only in the whole source;
+// a formatting element that text reopens right in MathML text; an optgroup
+// that a reopened formatting element holds, and that the repair of a second
+// <a> closes. With the tag dictionary, hunts still find such inputs.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
