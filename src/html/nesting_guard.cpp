@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -151,21 +152,6 @@ constexpr std::string_view kReadAttributes[] = {"hidden", "type",  "open", "enco
 // Only these need their values.
 bool ValueIsRead(std::string_view name) {
   return name == "type" || name == "encoding" || name == "prompt";
-}
-
-// A 64-bit FNV-1a hash, finished by splitmix64's mixer so that sums of
-// them stay apart.
-std::uint64_t Hash(std::string_view bytes, std::uint64_t h = 0xcbf29ce484222325) {
-  for (const char c : bytes) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 0x100000001b3;
-  }
-  return h;
-}
-std::uint64_t Mixed(std::uint64_t h) {
-  h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9;
-  h = (h ^ (h >> 27)) * 0x94d049bb133111eb;
-  return h ^ (h >> 31);
 }
 
 // An attribute as written in the source: its name, and with its value when
@@ -490,11 +476,13 @@ class NestingGuard {
     std::string glue;
     // The parser keeps the first attribute of each name. Each adds the hash
     // of its name and value to the tag's, once its value is read.
-    std::optional<std::uint64_t> unhashed_name;
+    std::optional<std::string> unhashed_name;
     std::size_t value_begin = 0;
     auto hash_attribute = [&](std::string_view value) {
       if (!unhashed_name) return;
-      tag.attributes += Mixed(Hash(Normalized(value, /*lowercase=*/false), *unhashed_name));
+      *unhashed_name += '=';
+      *unhashed_name += Normalized(value, /*lowercase=*/false);
+      tag.attributes += std::hash<std::string>{}(*unhashed_name);
       unhashed_name.reset();
     };
     // gumbo may read the names after a NUL in one in ways of its own; past
@@ -517,7 +505,7 @@ class NestingGuard {
       const bool glued = !glue.empty() || (after_nul && name != "open");
       glue.clear();
       if (names.insert(name).second) {
-        unhashed_name = Hash("=", Hash(name));
+        unhashed_name = name;
       } else {
         repeated_without_value = name;
       }
@@ -1261,7 +1249,8 @@ class NestingGuard {
       // parse of the whole source leaves the element (a copy) and all above
       // it open, which the guarded parse, without those blocks, would close.
       const bool goes = open != 0 && (entries_[open - 1].removed ||
-                                      (open > Top(scope_) && MovesOnlyRemovedBlocks(open)));
+                                      (open > Top(scope_) &&
+                                       MovesOnly(open, LastMovedBlock(open), /*removed=*/true)));
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
@@ -1364,8 +1353,7 @@ class NestingGuard {
   std::size_t TakeEarliestLikeOffList(const Entry& entry) {
     const std::vector<Entry*> alike = ListedLike(entry);
     if (alike.size() < 3) return 0;
-    const auto kept = static_cast<std::size_t>(
-        std::count_if(alike.begin(), alike.end(), [](const Entry* e) { return !e->removed; }));
+    const std::size_t kept = KeptAmong(alike);
     Entry& earliest = *alike.front();
     earliest.listed = false;
     const bool earliest_kept = !earliest.removed;
@@ -1375,6 +1363,11 @@ class NestingGuard {
     }
     if (!earliest_kept || RepairsOldOne(entry.name)) return 0;
     return entry.removed || kept < 3 ? 4 - kept : 0;
+  }
+
+  static std::size_t KeptAmong(const std::vector<Entry*>& entries) {
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const Entry* e) { return !e->removed; }));
   }
 
   // The elements like `entry` on the parser's list after the last marker,
@@ -1412,8 +1405,7 @@ class NestingGuard {
     }
     const std::vector<Entry*> alike = ListedLike(entry);
     if (alike.empty() || alike.front()->opened != entry.opened) return;
-    const auto kept = static_cast<std::size_t>(
-        std::count_if(alike.begin(), alike.end(), [](const Entry* e) { return !e->removed; }));
+    const std::size_t kept = KeptAmong(alike);
     if (kept > 3) return;
     Tag tag;
     tag.begin = entry.source;
@@ -1537,7 +1529,7 @@ class NestingGuard {
         segment = i + 1;
       }
       std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
-      if (keeps_copy && MovesOnlyKeptBlocks(open, last_moved)) {
+      if (keeps_copy && MovesOnly(open, last_moved, /*removed=*/false)) {
         KeepRemovedBlocks(std::span(staying).subspan(1));
       }
       closed_by_own_end_ = open;
@@ -1678,16 +1670,6 @@ class NestingGuard {
     return 0;
   }
 
-  // Whether the repair of the formatting element at `open` stops at
-  // `last_moved`, and every block it moves is kept.
-  bool MovesOnlyKeptBlocks(std::size_t open, std::size_t last_moved) const {
-    if (last_moved == 0) return false;
-    for (std::size_t i = open; i < last_moved; ++i) {
-      if (IsMovedBlock(entries_[i]) && entries_[i].removed) return false;
-    }
-    return true;
-  }
-
   // Where a repair leaves its copy open under blocks that went, a later
   // repair of that copy moves them in the parse of the whole source, and
   // stops at its 8th block sooner than the guarded parse would, leaving
@@ -1721,12 +1703,11 @@ class NestingGuard {
   }
 
   // Whether the repair of the formatting element at `open` stops at its last
-  // block, and every block it moves went.
-  bool MovesOnlyRemovedBlocks(std::size_t open) const {
-    const std::size_t last_moved = LastMovedBlock(open);
+  // block, `last_moved`, and every block it moves went (`removed`) or is kept.
+  bool MovesOnly(std::size_t open, std::size_t last_moved, bool removed) const {
     if (last_moved == 0) return false;
     for (std::size_t i = open; i < last_moved; ++i) {
-      if (IsMovedBlock(entries_[i]) && !entries_[i].removed) return false;
+      if (IsMovedBlock(entries_[i]) && entries_[i].removed != removed) return false;
     }
     return true;
   }
