@@ -1582,10 +1582,14 @@ class NestingGuard {
       if (!it->removed) ++kept_popped_;
     }
     std::rotate(first, first + 1, end);
+    // Each new order was another entry's: the form pointer moves once, to
+    // the new order of the form it names.
+    std::optional<std::size_t> form_pointer = form_pointer_;
     for (auto it = first; it != end; ++it) {
       const std::size_t was = std::exchange(it->opened, order[it - first]);
-      if (form_pointer_ == was) form_pointer_ = it->opened;
+      if (form_pointer_ == was) form_pointer = it->opened;
     }
+    form_pointer_ = form_pointer;
     for (const GumboTag name : names) MoveDownByOne(ByName(name), open, last_moved);
     for (Positions* p : {&html_, &kept_, &special_, &scope_, &list_item_stop_, &kept_formatting_,
                          &removed_formatting_, &kept_special_, &kept_inline_, &kept_scope_,

@@ -313,6 +313,14 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   for (int i = 0; i < 40; ++i) closed += "<div><div><div><div><div><div><div><div><div><div></i>x";
   for (int i = 0; i < 400; ++i) closed += "</div>y";
   EXPECT_EQ(LimitNesting(closed), closed);
+  // The second </A> moves the removed form in place, and the parser's form
+  // pointer follows it: </form> takes that form off the stack, so it goes.
+  std::string form = "<a>";
+  for (int i = 0; i < 8; ++i) form += "<div>";
+  form += "<form><div><div><div></A>";
+  for (int i = 0; i < 74; ++i) form += "<div>";
+  form += "</A></form>x";
+  EXPECT_TRUE(LimitNesting(form, kTwoDeep).ends_with("</A>x"));
 }
 
 // Once it removes a tag, the guard can no longer tell which summary the
