@@ -153,6 +153,15 @@ const std::vector<Adversary>& Adversaries() {
       // drops.
       {"repairs_under_blocks_and_inline_left_open",
        [] { return "<i>" + Repeat(Repeat("<span><div>", 110) + "</i>x", kMegabyte); }},
+      // Or a formatting element below the 3 right under each block, which
+      // it drops too.
+      {"repairs_under_blocks_and_formatting_left_open",
+       [] { return "<i>" + Repeat(Repeat("<u><n><n><n><div>", 20) + "</i>x", kMegabyte); }},
+      // The same repairs of an i that went past the limit.
+      {"removed_repairs_under_blocks_left_open",
+       [] {
+         return Repeat("<div>", 600) + "<i>" + Repeat(Repeat("<div>", 50) + "</i>x", kMegabyte);
+       }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
       {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_tables_under_svg_select",

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -190,6 +191,10 @@ struct Entry {
   std::string_view written_name;  // as in the source
   // Taken off the parser's stack, though still the parent of what follows.
   bool detached = false;
+  // Taken off the parser's stack by a repair that leaves a long run above
+  // it open: it keeps its place here, so that the run need not move, and
+  // counts as open nowhere (see DropInPlace).
+  bool gone = false;
   bool renamed = false;  // written with kRenamedSuffix, as are its end tags
   std::size_t opened = 0;  // its order among the elements opened
   std::uint64_t attributes = 0;  // as Tag::attributes
@@ -1147,11 +1152,10 @@ class NestingGuard {
     entries_[form - 1].detached = true;
     for (Positions* p : {&ByName(GUMBO_TAG_FORM), &html_, &special_, &list_item_stop_, &kept_,
                          &kept_special_}) {
-      if (const auto at = std::lower_bound(p->begin(), p->end(), form);
-          at != p->end() && *at == form) {
-        p->erase(at);
-      }
+      Erase(*p, form);
     }
+    DropGoneTop(ByName(GUMBO_TAG_FORM));
+    DropGoneTop(html_);
     if (entries_[form - 1].removed) Remove(tag);
   }
 
@@ -1337,7 +1341,7 @@ class NestingGuard {
     for (std::size_t i = open.size(); i > 0 && open.size() - i < kLikeLookup; --i) {
       const Entry& entry = entries_[open[i - 1] - 1];
       if (entry.opened <= markers_.back().opened) break;
-      if (entry.listed) return open[i - 1];
+      if (entry.listed && !entry.gone) return open[i - 1];
     }
     return 0;
   }
@@ -1374,7 +1378,7 @@ class NestingGuard {
   // open or remembered, earliest first.
   std::vector<Entry*> ListedLike(const Entry& entry) {
     const auto like = [&entry](const Entry& e) {
-      return e.listed && e.name == entry.name && e.attributes == entry.attributes;
+      return e.listed && !e.gone && e.name == entry.name && e.attributes == entry.attributes;
     };
     std::vector<Entry*> alike;
     const Positions& named = ByName(entry.name);
@@ -1503,33 +1507,21 @@ class NestingGuard {
       // the list of those to reopen. The rest above the last block closes.
       const std::size_t last_moved = LastMovedBlock(open);
       stopped_at_last_block_ = last_moved != 0;
-      if (keeps_copy && last_moved != 0 && entries_.size() - last_moved > kLongLeftOpen &&
-          MovesAllBetween(open, last_moved) &&
-          markers_.back().opened < entries_[open - 1].opened) {
+      const bool long_run = LeavesLongRunOpen(last_moved, keeps_copy);
+      if (long_run && RepairsInPlace(open, last_moved)) {
+        kept_popped_ += KeptBetween(open - 1, last_moved);
+        DropInPlace(open, last_moved, RepairBetween(open, last_moved));
         MoveAboveLastBlock(open, last_moved);
         closing_ = closing;
         return;
       }
       std::vector<Entry> moved;
-      std::size_t segment = open;  // the entries since the last block
-      for (std::size_t i = open; i < (last_moved == 0 ? Top(special_) : last_moved); ++i) {
-        if (!IsMovedBlock(entries_[i])) continue;
-        const std::size_t copied = std::max(segment, i - std::min<std::size_t>(i, 3));
-        DropInGuardedParseBelow(segment, copied, i);
-        for (std::size_t j = segment; j < i; ++j) {
-          const Entry& between = entries_[j];
-          if (between.foreign || between.detached || !In<kFormatting>(between.name)) continue;
-          if (j >= copied && between.listed) {
-            moved.push_back(between);
-          } else if (!between.removed) {
-            Uncount(between.name);
-          }
-        }
-        moved.push_back(entries_[i]);
-        segment = i + 1;
-      }
+      const std::vector<std::size_t> moving =
+          RepairBetween(open, last_moved == 0 ? Top(special_) : last_moved);
+      for (const std::size_t i : moving) moved.push_back(entries_[i]);
+      const std::size_t segment = moving.empty() ? open : moving.back() + 1;
       std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
-      if (keeps_copy && MovesOnly(open, last_moved, /*removed=*/false)) {
+      if (keeps_copy && !long_run && MovesOnly(open, last_moved, /*removed=*/false)) {
         KeepRemovedBlocks(std::span(staying).subspan(1));
       }
       closed_by_own_end_ = open;
@@ -1546,31 +1538,111 @@ class NestingGuard {
     closing_ = closing;
   }
 
-  // Whether the repair of the element at `open`, stopping at `last_moved`,
-  // moves all that stands between: the blocks, and formatting elements on
-  // the list among the 3 elements right below each.
-  bool MovesAllBetween(std::size_t open, std::size_t last_moved) const {
+  // The entries that the repair of the kept formatting element at `open`
+  // moves up to the block at `end`, in order: the blocks, and before each
+  // the formatting elements among the 3 elements right below it, copied.
+  // The other kept formatting elements between leave the count, and those
+  // that the guarded parse alone would copy it is made to drop.
+  std::vector<std::size_t> RepairBetween(std::size_t open, std::size_t end) {
+    std::vector<std::size_t> moved;
     std::size_t segment = open;  // the entries since the last block
-    for (std::size_t i = open; i < last_moved; ++i) {
-      const Entry& entry = entries_[i];
-      if (IsMovedBlock(entry)) {
-        if (i - segment > 3) return false;
-        segment = i + 1;
-      } else if (entry.foreign || entry.detached || !entry.listed ||
-                 !In<kFormatting>(entry.name)) {
-        return false;
+    for (std::size_t i = open; i < end; ++i) {
+      if (!IsMovedBlock(entries_[i])) continue;
+      const std::size_t copied = CopiedFrom(segment, i);
+      DropInGuardedParseBelow(segment, copied, i);
+      for (std::size_t j = segment; j < i; ++j) {
+        const Entry& between = entries_[j];
+        if (between.gone || between.foreign || between.detached ||
+            !In<kFormatting>(between.name)) {
+          continue;
+        }
+        if (j >= copied && between.listed) {
+          moved.push_back(j);
+        } else if (!between.removed) {
+          Uncount(between.name);
+        }
       }
+      moved.push_back(i);
+      segment = i + 1;
     }
-    return true;
+    return moved;
   }
 
-  // Where the repair moves all between and leaves a long run of elements
-  // open above its last block, the element's copy is moved above that
-  // block where it stands, rather than taking all the run off the estimate
-  // and opening it again, which repeated would take time with the square of
-  // the input. Each entry from the element to the last block moves one
-  // down, and the element takes the last place, with the order of opening
-  // that the place had; the run keeps its own.
+  // Where the 3 elements right below the block at `block` begin, though not
+  // below `segment`: the repair copies the formatting elements among them.
+  std::size_t CopiedFrom(std::size_t segment, std::size_t block) const {
+    std::size_t from = block;
+    for (std::size_t below = 0; from > segment && below < 3;) {
+      if (!entries_[--from].gone) ++below;
+    }
+    return from;
+  }
+
+  // Whether a repair that stops at `last_moved` leaves a run longer than
+  // kLongLeftOpen open above its last block, with a copy of the element
+  // under it. Those gone in place count.
+  bool LeavesLongRunOpen(std::size_t last_moved, bool keeps_copy) const {
+    return keeps_copy && last_moved != 0 && entries_.size() - last_moved > kLongLeftOpen;
+  }
+
+  // Whether that repair can be followed where it stands (see DropInPlace):
+  // all it takes off the stack between is HTML the parser drops unseen,
+  // neither svg nor math (whose ends may decide how the rest reads) nor
+  // detached, and it moves no marker.
+  bool RepairsInPlace(std::size_t open, std::size_t last_moved) const {
+    for (std::size_t i = open; i < last_moved; ++i) {
+      if (entries_[i].foreign || entries_[i].detached) return false;
+    }
+    return markers_.back().opened < entries_[open - 1].opened;
+  }
+
+  // The kept elements among the entries from `begin` to `end`.
+  std::size_t KeptBetween(std::size_t begin, std::size_t end) const {
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      entries_.begin() + static_cast<std::ptrdiff_t>(end),
+                      [](const Entry& e) { return !e.removed && !e.gone; }));
+  }
+
+  // A repair that leaves a long run open above its last block takes what it
+  // does not move off the stack below that block. Taking it out of the
+  // estimate and the lists would move the run above, and repeated, take time
+  // with the square of the input; so it stays where it is, gone, and the
+  // lists of all that was ever open (html_, removed_formatting_, those by
+  // name) drop it only once it comes to their top. The kept ones leave the
+  // lists of kept elements at once: those are short. Then the element's copy
+  // moves above the last block (MoveAboveLastBlock).
+  void DropInPlace(std::size_t open, std::size_t last_moved,
+                   const std::vector<std::size_t>& moved) {
+    auto next_moved = moved.begin();
+    for (std::size_t i = open; i < last_moved; ++i) {
+      if (next_moved != moved.end() && *next_moved == i) {
+        ++next_moved;
+        continue;
+      }
+      Entry& entry = entries_[i];
+      if (entry.gone) continue;
+      entry.gone = true;
+      ++gone_;
+      if (entry.removed) continue;
+      for (Positions* p : {&kept_, &kept_formatting_, &kept_inline_, &kept_html_}) {
+        Erase(*p, i + 1);
+      }
+    }
+  }
+
+  static void Erase(Positions& positions, std::size_t position) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+    if (at != positions.end() && *at == position) positions.erase(at);
+  }
+
+  // Where the repair leaves a long run open above its last block, the
+  // element's copy is moved above that block where it stands, rather than
+  // taking all the run off the estimate and opening it again, which
+  // repeated would take time with the square of the input. Each entry from
+  // the element to the last block moves one down, and the element takes the
+  // last place, with the order of opening that the place had; the run keeps
+  // its own.
   void MoveAboveLastBlock(std::size_t open, std::size_t last_moved) {
     const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(open - 1);
     const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(last_moved);
@@ -1579,7 +1651,6 @@ class NestingGuard {
     for (auto it = first; it != end; ++it) {
       order.push_back(it->opened);
       if (std::find(names.begin(), names.end(), it->name) == names.end()) names.push_back(it->name);
-      if (!it->removed) ++kept_popped_;
     }
     std::rotate(first, first + 1, end);
     // Each new order was another entry's: the form pointer moves once, to
@@ -1596,6 +1667,9 @@ class NestingGuard {
                          &kept_html_}) {
       MoveDownByOne(*p, open, last_moved);
     }
+    for (const GumboTag name : names) DropGoneTop(ByName(name));
+    DropGoneTop(html_);
+    DropGoneTop(removed_formatting_);
   }
 
   // The positions from `open` to `last` move one down, and `open` itself, if
@@ -1638,26 +1712,50 @@ class NestingGuard {
   // and so in the estimate, as do the kept formatting elements.
   void RepairRemovedFormatting(std::size_t open, bool keeps_copy) {
     const std::size_t last_moved = LastMovedBlock(open);
+    if (LeavesLongRunOpen(last_moved, keeps_copy) && RepairsInPlace(open, last_moved)) {
+      DropInPlace(open, last_moved, StayingAfterRemovedRepair(open, last_moved));
+      MoveAboveLastBlock(open, last_moved);
+      return;
+    }
     const std::vector<Entry> left_open = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
     if (last_moved == 0) PopTo(std::max(open, Top(special_)) + 1);
     std::vector<Entry> staying;
-    std::size_t block = entries_.size();  // the nearest above, if any
-    for (std::size_t i = entries_.size(); i-- > open;) {
-      const Entry& entry = entries_[i];
-      if (IsMovedBlock(entry)) block = i;
-      if (entry.detached) continue;
-      const bool copied = block == entries_.size() || (entry.listed && block - i <= 3);
-      if (IsSpecial(entry) || !entry.removed ||
-          (!entry.foreign && In<kFormatting>(entry.name) && copied)) {
-        staying.push_back(entry);
-      }
+    for (const std::size_t i : StayingAfterRemovedRepair(open, entries_.size())) {
+      staying.push_back(entries_[i]);
     }
-    std::reverse(staying.begin(), staying.end());
     staying.insert(staying.end(), left_open.begin(), left_open.end());
     silent_ = true;
     PopTo(open);
     silent_ = false;
     for (const Entry& entry : staying) Reopen(entry);
+  }
+
+  // The entries from `open` up to `end` that the repair of a removed
+  // formatting element leaves on the stack, in order: the blocks, the kept
+  // elements, and the formatting elements among the 3 right below each
+  // block, or above them all, which it copies.
+  std::vector<std::size_t> StayingAfterRemovedRepair(std::size_t open, std::size_t end) const {
+    std::vector<std::size_t> staying;
+    bool above_blocks = true;
+    std::size_t below_block = 0;  // entries between here and the nearest block above
+    for (std::size_t i = end; i-- > open;) {
+      const Entry& entry = entries_[i];
+      if (entry.gone) continue;
+      if (IsMovedBlock(entry)) {
+        above_blocks = false;
+        below_block = 0;
+      } else {
+        ++below_block;
+      }
+      if (entry.detached) continue;
+      const bool copied = above_blocks || (entry.listed && below_block <= 3);
+      if (IsSpecial(entry) || !entry.removed ||
+          (!entry.foreign && In<kFormatting>(entry.name) && copied)) {
+        staying.push_back(i);
+      }
+    }
+    std::reverse(staying.begin(), staying.end());
+    return staying;
   }
 
   // The blocks that the repair moves are HTML special elements.
@@ -1682,9 +1780,8 @@ class NestingGuard {
   // went: the guarded parse then reads them in the copy as the whole
   // source did. Only plain blocks, fewer than kMovedBlocks, and outside a
   // table's rules: the depth grows by less than the repair moved. Nor in a
-  // run longer than kLongLeftOpen, which is not looked through.
+  // long run (see LeavesLongRunOpen), which is not looked through.
   void KeepRemovedBlocks(std::span<Entry> left_open) {
-    if (left_open.size() > kLongLeftOpen) return;
     std::size_t blocks = 0;
     for (const Entry& entry : left_open) {
       if (!entry.removed || entry.foreign || In<kTableParts>(entry.name) ||
@@ -1725,8 +1822,8 @@ class NestingGuard {
     std::vector<Entry> left_open;
     if (last_moved == 0) return left_open;
     if (keeps_copy) left_open.push_back(entries_[open - 1]);
-    left_open.insert(left_open.end(), entries_.begin() + static_cast<std::ptrdiff_t>(last_moved),
-                     entries_.end());
+    std::copy_if(entries_.begin() + static_cast<std::ptrdiff_t>(last_moved), entries_.end(),
+                 std::back_inserter(left_open), [](const Entry& e) { return !e.gone; });
     silent_ = true;
     PopTo(last_moved + 1);
     silent_ = false;
@@ -1895,6 +1992,7 @@ class NestingGuard {
     Entry& entry = entries_[position - 1];
     entry.detached = true;
     ByName(entry.name).pop_back();
+    DropGoneTop(ByName(entry.name));
     if (!entry.removed) {
       Uncount(entry.name);
       detached_kept_ = true;
@@ -2065,7 +2163,17 @@ class NestingGuard {
                           e.name == GUMBO_TAG_DD || e.name == GUMBO_TAG_DT);
   }
 
+  // Pops the current node, and then what the parser took off its stack
+  // below it in place (see DropInPlace).
   void Pop() {
+    PopCurrent();
+    while (!entries_.empty() && entries_.back().gone) {
+      entries_.pop_back();
+      --gone_;
+    }
+  }
+
+  void PopCurrent() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
     if (!silent_ && !leaving_list_ && !entry.foreign && !entry.detached &&
@@ -2081,7 +2189,8 @@ class NestingGuard {
     if (!entry.removed && !silent_ && !(entry.detached && entry.name == GUMBO_TAG_FORM)) {
       ++kept_popped_;
       if (closing_ == Closing::kExplicitly ||
-          (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size())) {
+          (closing_ == Closing::kExplicitlyPastRemovals &&
+           kept_.size() < entries_.size() - gone_)) {
         WriteEndTag(entry);
       }
     }
@@ -2090,8 +2199,9 @@ class NestingGuard {
       const auto named = foreign_by_name_.find(ForeignKey(entry));
       named->second.pop_back();
       if (named->second.empty()) foreign_by_name_.erase(named);
-    } else {
-      if (!entry.detached) ByName(entry.name).pop_back();
+    } else if (!entry.detached) {
+      ByName(entry.name).pop_back();
+      DropGoneTop(ByName(entry.name));
     }
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_,
@@ -2099,6 +2209,16 @@ class NestingGuard {
                           &kept_html_, &html_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
+    DropGoneTop(html_);
+    DropGoneTop(removed_formatting_);
+  }
+
+  // The lists that may hold entries gone in place (html_, removed_formatting_
+  // and those by name) keep them until they come to the top, so that no
+  // list has to move what stands above them; at the top they go, so that
+  // the topmost of a list is always open.
+  void DropGoneTop(Positions& positions) {
+    while (!positions.empty() && entries_[positions.back() - 1].gone) positions.pop_back();
   }
 
   // Closes a kept element with an end tag of its own, written before the
@@ -2207,6 +2327,7 @@ class NestingGuard {
   bool changed_ = false;
 
   std::vector<Entry> entries_;
+  std::size_t gone_ = 0;  // entries gone in place, still in entries_
   std::array<Positions, kTagCount> by_name_;  // HTML elements only
   std::unordered_map<std::string, Positions> foreign_by_name_;  // by lowercase name
   Positions html_;

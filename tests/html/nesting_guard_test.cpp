@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -298,28 +299,42 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
   }
   // Each </i> leaves its copy under a longer run of blocks, which the copy
-  // then moves above where it stands. Past the limit, the blocks break no
-  // lines.
-  std::string piled = "<i>";
-  for (int i = 0; i < 50; ++i) piled += "<div><div><div><div><div><div><div><div><div><div></i>x";
-  piled += std::string("<math></i>\0", 11);
+  // then moves above where it stands; what the repair drops between the
+  // blocks (a span, a formatting element below the 3 it copies) stays in
+  // place there, gone. The i goes past the limit after the divs before it.
+  // Past the limit, the blocks break no lines.
   const auto unbroken = [](std::string text) {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
   };
-  EXPECT_EQ(unbroken(TextAtDepth(piled, 3)), unbroken(TextAtDepth(piled, 1'000'000)));
-  // Far from the limits, every end tag there closes something and stays.
-  std::string closed = "<i>";
-  for (int i = 0; i < 40; ++i) closed += "<div><div><div><div><div><div><div><div><div><div></i>x";
-  for (int i = 0; i < 400; ++i) closed += "</div>y";
-  EXPECT_EQ(LimitNesting(closed), closed);
+  const auto repeated = [](std::string_view part, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += part;
+    return all;
+  };
+  struct Pile {
+    const char* before;
+    const char* block;
+    bool within_limits;  // far from both limits with 40 repeats
+  };
+  for (const auto& [before, block, within_limits] :
+       {Pile{"", "<div>", true}, Pile{"", "<span><div>", true},
+        Pile{"", "<u><n><n><n><div>", false}, Pile{"<div><div><div><div>", "<span><div>", true}}) {
+    const std::string start = before + std::string("<i>");
+    const std::string piled =
+        start + repeated(repeated(block, 10) + "</i>x", 50) + std::string("<math></i>\0", 11);
+    EXPECT_EQ(unbroken(TextAtDepth(piled, 3)), unbroken(TextAtDepth(piled, 1'000'000)))
+        << "blocks: " << block;
+    if (!within_limits) continue;
+    // Far from the limits, every end tag there closes something and stays.
+    const std::string closed =
+        start + repeated(repeated(block, 10) + "</i>x", 40) + repeated("</div>y", 400);
+    EXPECT_EQ(LimitNesting(closed), closed) << "blocks: " << block;
+  }
   // The second </A> moves the removed form in place, and the parser's form
   // pointer follows it: </form> takes that form off the stack, so it goes.
-  std::string form = "<a>";
-  for (int i = 0; i < 8; ++i) form += "<div>";
-  form += "<form><div><div><div></A>";
-  for (int i = 0; i < 74; ++i) form += "<div>";
-  form += "</A></form>x";
+  const std::string form = "<a>" + repeated("<div>", 8) + "<form>" + repeated("<div>", 3) +
+                           "</A>" + repeated("<div>", 74) + "</A></form>x";
   EXPECT_TRUE(LimitNesting(form, kTwoDeep).ends_with("</A>x"));
 }
 
