@@ -1150,12 +1150,7 @@ class NestingGuard {
     }
     if (entries_.size() == form) return CloseByEndTag(tag, form);
     entries_[form - 1].detached = true;
-    for (Positions* p : {&ByName(GUMBO_TAG_FORM), &html_, &special_, &list_item_stop_, &kept_,
-                         &kept_special_}) {
-      Erase(*p, form);
-    }
-    DropGoneTop(ByName(GUMBO_TAG_FORM));
-    DropGoneTop(html_);
+    LeaveListsAsDetached(form);
     if (entries_[form - 1].removed) Remove(tag);
   }
 
@@ -1452,9 +1447,15 @@ class NestingGuard {
   // Opens an entry that was open before, counted once. A form that the
   // form pointer names is still the one it names.
   void Reopen(const Entry& entry) {
-    if (!entry.removed && !entry.foreign && In<kFormatting>(entry.name)) Uncount(entry.name);
+    if (Counted(entry)) Uncount(entry.name);
     Open(entry);
     if (form_pointer_ == entry.opened) form_pointer_ = entries_.back().opened;
+  }
+
+  // Whether `entry` counts among the kept formatting elements open or to be
+  // reopened: not once detached.
+  static bool Counted(const Entry& entry) {
+    return !entry.removed && !entry.foreign && !entry.detached && In<kFormatting>(entry.name);
   }
 
   // Takes a kept formatting element off the count of those open or to be
@@ -1991,12 +1992,27 @@ class NestingGuard {
   void Detach(std::size_t position) {
     Entry& entry = entries_[position - 1];
     entry.detached = true;
-    ByName(entry.name).pop_back();
-    DropGoneTop(ByName(entry.name));
+    LeaveListsAsDetached(position);
     if (!entry.removed) {
       Uncount(entry.name);
       detached_kept_ = true;
     }
+  }
+
+  // Takes the detached HTML element at `position` out of the lists that
+  // find what the parser has on its stack: those by name, and for a form
+  // that </form> took off, all of them. Where a repair opens it again in
+  // the estimate, it stays out.
+  void LeaveListsAsDetached(std::size_t position) {
+    const Entry& entry = entries_[position - 1];
+    if (entry.name == GUMBO_TAG_FORM) {
+      for (Positions* p : {&html_, &special_, &list_item_stop_, &kept_, &kept_special_}) {
+        Erase(*p, position);
+      }
+    }
+    Erase(ByName(entry.name), position);
+    DropGoneTop(ByName(entry.name));
+    DropGoneTop(html_);
   }
 
   // Puts an entry on the estimated stack of open elements.
@@ -2015,11 +2031,11 @@ class NestingGuard {
     }
     if (!entry.removed) {
       kept_.push_back(position);
-      if (formatting) {
+      if (Counted(entry)) {
         ++formatting_[name];
         ++formatting_total_;
-        kept_formatting_.push_back(position);
       }
+      if (formatting) kept_formatting_.push_back(position);
       if (IsSpecial(entry)) kept_special_.push_back(position);
       if (!foreign && !formatting && !IsSpecial(entry)) kept_inline_.push_back(position);
       if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
@@ -2031,6 +2047,7 @@ class NestingGuard {
     if (!foreign && IsMarker(name)) OpenMarker();
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
+    if (entry.detached && !foreign) LeaveListsAsDetached(position);
   }
 
   // The parts of a kept table decide how the parser reads the tags in it

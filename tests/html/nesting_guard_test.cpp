@@ -49,6 +49,12 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       // A removed tag must not let the text around it join into markup.
       {"<div><div><<b>p>", "<div><div><<!---->p>"},
       {"<div><div>&amp<b>;", "<div><div>&amp<!---->;"},
+      // The repair of the removed i opens again what stands above its 8th
+      // block, and the a that the second <a> took off the stack stays off
+      // there: no a is open, so the last <a> closes none.
+      {"<r><l><i><div><A><div><div><div><div><div><div><div>"
+       "<svg><s><a><t><svg><title><a></t></i><a>",
+       "<r><l><svg><s></s><a><svg><title><a></a></title></svg>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
