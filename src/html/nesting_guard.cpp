@@ -1503,9 +1503,8 @@ class NestingGuard {
     closing_ = Closing::kByTheParser;
     if (Top(special_) > open) {
       // Only the blocks stay open, moved out of the element and of all
-      // between, and with each the formatting elements among the 3 elements
-      // right below it, copied; the other formatting elements between leave
-      // the list of those to reopen. The rest above the last block closes.
+      // between, and the formatting elements on the list between (see
+      // RepairBetween). The rest above the last block closes.
       const std::size_t last_moved = LastMovedBlock(open);
       stopped_at_last_block_ = last_moved != 0;
       const bool long_run = LeavesLongRunOpen(last_moved, keeps_copy);
@@ -1540,10 +1539,13 @@ class NestingGuard {
   }
 
   // The entries that the repair of the kept formatting element at `open`
-  // moves up to the block at `end`, in order: the blocks, and before each
-  // the formatting elements among the 3 elements right below it, copied.
-  // The other kept formatting elements between leave the count, and those
-  // that the guarded parse alone would copy it is made to drop.
+  // leaves on the stack up to the block at `end`, in order: the blocks, and
+  // before each the formatting elements on the list between. Those among
+  // the 3 elements right below a block it copies; the others gumbo takes
+  // off the list but, unlike the HTML Standard, leaves open where they are.
+  // Those that the guarded parse alone would copy it is made to take off
+  // its list too. The kept formatting elements off the list that stand
+  // between leave the count.
   std::vector<std::size_t> RepairBetween(std::size_t open, std::size_t end) {
     std::vector<std::size_t> moved;
     std::size_t segment = open;  // the entries since the last block
@@ -1552,12 +1554,13 @@ class NestingGuard {
       const std::size_t copied = CopiedFrom(segment, i);
       DropInGuardedParseBelow(segment, copied, i);
       for (std::size_t j = segment; j < i; ++j) {
-        const Entry& between = entries_[j];
+        Entry& between = entries_[j];
         if (between.gone || between.foreign || between.detached ||
             !In<kFormatting>(between.name)) {
           continue;
         }
-        if (j >= copied && between.listed) {
+        if (between.listed) {
+          between.listed = j >= copied;
           moved.push_back(j);
         } else if (!between.removed) {
           Uncount(between.name);
@@ -1733,14 +1736,15 @@ class NestingGuard {
 
   // The entries from `open` up to `end` that the repair of a removed
   // formatting element leaves on the stack, in order: the blocks, the kept
-  // elements, and the formatting elements among the 3 right below each
-  // block, or above them all, which it copies.
-  std::vector<std::size_t> StayingAfterRemovedRepair(std::size_t open, std::size_t end) const {
+  // elements, and the formatting elements on the list, of which it copies
+  // those among the 3 right below each block, or above them all, and takes
+  // the others off the list (see RepairBetween).
+  std::vector<std::size_t> StayingAfterRemovedRepair(std::size_t open, std::size_t end) {
     std::vector<std::size_t> staying;
     bool above_blocks = true;
     std::size_t below_block = 0;  // entries between here and the nearest block above
     for (std::size_t i = end; i-- > open;) {
-      const Entry& entry = entries_[i];
+      Entry& entry = entries_[i];
       if (entry.gone) continue;
       if (IsMovedBlock(entry)) {
         above_blocks = false;
@@ -1749,9 +1753,9 @@ class NestingGuard {
         ++below_block;
       }
       if (entry.detached) continue;
-      const bool copied = above_blocks || (entry.listed && below_block <= 3);
-      if (IsSpecial(entry) || !entry.removed ||
-          (!entry.foreign && In<kFormatting>(entry.name) && copied)) {
+      const bool formatting = !entry.foreign && In<kFormatting>(entry.name);
+      if (formatting && entry.listed && !above_blocks && below_block > 3) entry.listed = false;
+      if (IsSpecial(entry) || !entry.removed || (formatting && (above_blocks || entry.listed))) {
         staying.push_back(i);
       }
     }

@@ -117,6 +117,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<svg><select><foreignObject><table><table><title>t",
       "<svg><select><foreignObject><div><div><div><table><table><title>t",
       "<g><t><svg><select><foreignObject><table><table><title>t",
+      // gumbo's repair for the second <a> takes the i, the 4th element
+      // below the p, off its list but leaves it open, unlike the HTML
+      // Standard: </i> in the svg then closes nothing.
+      std::string("<e><r><x><a></y><i><b><n><s><p><a><svg></i>\0", 44),
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
@@ -440,6 +444,10 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // The second <A> moves the h5 and the p, and copies the b between
       // them, so <h1> does not close the h5, and </h1> does.
       "<A><h5><b><p><A><h1></h3><details></h1>y",
+      // gumbo's repair for the second <A> leaves the b, the 4th element
+      // below the p, open where it is: the h1 and the details go into it,
+      // and </h1> closes the first h1.
+      "<A><h1><b><n><t><T><p><A><h1></h3><details></h1>>",
       // The parser ignores a form inside a form, so </n> closes the dialog.
       "<form><dialog><form></n><",
       // The text reopens the a right away, in the mn, so the malignmark
