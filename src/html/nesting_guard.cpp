@@ -1244,12 +1244,14 @@ class NestingGuard {
     } else if (repaired) {
       // The end tag of a removed element goes too, or the guarded parse
       // would repair a kept element of its name in its place. So does one
-      // whose repair stops at its 8th block where all it moves went: the
+      // whose repair stops at its 8th block where any it moves went: the
       // parse of the whole source leaves the element (a copy) and all above
-      // it open, which the guarded parse, without those blocks, would close.
+      // it open, which the guarded parse, short of those blocks, would move
+      // on past, or close.
+      const std::size_t last_moved = open > Top(scope_) ? LastMovedBlock(open) : 0;
       const bool goes = open != 0 && (entries_[open - 1].removed ||
-                                      (open > Top(scope_) &&
-                                       MovesOnly(open, LastMovedBlock(open), /*removed=*/true)));
+                                      (last_moved != 0 &&
+                                       !MovesOnly(open, last_moved, /*removed=*/false)));
       if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open

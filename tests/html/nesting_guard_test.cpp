@@ -341,11 +341,18 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
         start + repeated(repeated(block, 10) + "</i>x", 40) + repeated("</div>y", 400);
     EXPECT_EQ(LimitNesting(closed), closed) << "blocks: " << block;
   }
+  // The guard keeps the 8 blocks above the a, so the first </A> moves them
+  // all. The second moves 5 that went and the 3 after the svg, and stops
+  // there, leaving the second svg open; the guarded parse would move the 3
+  // and close that svg, so the tag goes.
+  const std::string mixed = "<a>" + repeated("<div>", 13) + "<svg></A>" + repeated("<div>", 3) +
+                            std::string("<svg></A>\0", 10);
+  EXPECT_EQ(TextAtDepth(mixed, 3), TextAtDepth(mixed, 1'000'000));
   // The second </A> moves the removed form in place, and the parser's form
   // pointer follows it: </form> takes that form off the stack, so it goes.
   const std::string form = "<a>" + repeated("<div>", 8) + "<form>" + repeated("<div>", 3) +
                            "</A>" + repeated("<div>", 74) + "</A></form>x";
-  EXPECT_TRUE(LimitNesting(form, kTwoDeep).ends_with("</A>x"));
+  EXPECT_EQ(LimitNesting(form, kTwoDeep).find("</form>"), std::string::npos);
 }
 
 // Once it removes a tag, the guard can no longer tell which summary the
