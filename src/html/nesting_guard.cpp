@@ -2199,10 +2199,12 @@ class NestingGuard {
   void PopCurrent() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
+    bool remembered = false;
     if (!silent_ && !leaving_list_ && !entry.foreign && !entry.detached &&
         In<kFormatting>(entry.name) && position != closed_by_own_end_) {
       if (entry.listed) {
         Remember(entry);
+        remembered = true;
       } else if (!entry.removed) {
         Uncount(entry.name);
       }
@@ -2211,8 +2213,11 @@ class NestingGuard {
     // A form that </form> took off the stack is closed already.
     if (!entry.removed && !silent_ && !(entry.detached && entry.name == GUMBO_TAG_FORM)) {
       ++kept_popped_;
+      // Past removals, not a formatting element that the parser closes with
+      // what holds it and reopens later: an end tag of its own would take it
+      // off the guarded parse's list.
       if (closing_ == Closing::kExplicitly ||
-          (closing_ == Closing::kExplicitlyPastRemovals &&
+          (closing_ == Closing::kExplicitlyPastRemovals && !remembered &&
            kept_.size() < entries_.size() - gone_)) {
         WriteEndTag(entry);
       }

@@ -54,7 +54,7 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       // there: no a is open, so the last <a> closes none.
       {"<r><l><i><div><A><div><div><div><div><div><div><div>"
        "<svg><s><a><t><svg><title><a></t></i><a>",
-       "<r><l><svg><s></s><a><svg><title><a></a></title></svg>"},
+       "<r><l><svg><s><a><svg><title><a></a></title></svg>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
@@ -121,6 +121,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // below the p, off its list but leaves it open, unlike the HTML
       // Standard: </i> in the svg then closes nothing.
       std::string("<e><r><x><a></y><i><b><n><s><p><a><svg></i>\0", 44),
+      // The <h1> closes the second A with the p, and the text reopens it in
+      // the heading, so the second <h1> leaves the first open and </h1>
+      // closes it, with the svg. An end tag written for that A, though the
+      // b below it went, would take it off the guarded parse's list.
+      std::string("<b><p><A><b><A><h1>8<h1></h3><svg></h1><plaintext><x\0", 53),
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
