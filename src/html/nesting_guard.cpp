@@ -1522,6 +1522,7 @@ class NestingGuard {
           RepairBetween(open, last_moved == 0 ? Top(special_) : last_moved);
       for (const std::size_t i : moving) moved.push_back(entries_[i]);
       const std::size_t segment = moving.empty() ? open : moving.back() + 1;
+      const std::vector<std::size_t> orders = OrdersInPlace(moving, last_moved, keeps_copy);
       std::vector<Entry> staying = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
       if (keeps_copy && !long_run && MovesOnly(open, last_moved, /*removed=*/false)) {
         KeepRemovedBlocks(std::span(staying).subspan(1));
@@ -1532,8 +1533,7 @@ class NestingGuard {
       PopTo(open);
       leaving_list_ = false;
       closed_by_own_end_ = 0;
-      for (const Entry& entry : moved) Reopen(entry);
-      for (const Entry& entry : staying) Reopen(entry);
+      ReopenAfterRepair(moved, staying, orders);
     } else {
       PopTo(open);
     }
@@ -1725,15 +1725,50 @@ class NestingGuard {
     }
     const std::vector<Entry> left_open = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
     if (last_moved == 0) PopTo(std::max(open, Top(special_)) + 1);
+    const std::vector<std::size_t> below = StayingAfterRemovedRepair(open, entries_.size());
     std::vector<Entry> staying;
-    for (const std::size_t i : StayingAfterRemovedRepair(open, entries_.size())) {
-      staying.push_back(entries_[i]);
-    }
-    staying.insert(staying.end(), left_open.begin(), left_open.end());
+    for (const std::size_t i : below) staying.push_back(entries_[i]);
+    const std::vector<std::size_t> orders = OrdersInPlace(below, last_moved, keeps_copy);
     silent_ = true;
     PopTo(open);
     silent_ = false;
-    for (const Entry& entry : staying) Reopen(entry);
+    ReopenAfterRepair(staying, left_open, orders);
+  }
+
+  // Where a repair leaves a run open above its last block, `last_moved`,
+  // with a copy of the element under it, the orders of opening of what it
+  // leaves below (the entries at `below`, then the copy) are those it would
+  // take where the repair is followed in place (MoveAboveLastBlock): each
+  // that of the entry under it, the copy that of the last block. The run
+  // keeps its own, and stays after the elements the list holds closed that
+  // were opened later. Empty where the repair leaves no such run.
+  std::vector<std::size_t> OrdersInPlace(const std::vector<std::size_t>& below,
+                                         std::size_t last_moved, bool keeps_copy) const {
+    std::vector<std::size_t> orders;
+    if (!keeps_copy || last_moved == 0) return orders;
+    for (const std::size_t i : below) orders.push_back(entries_[i - 1].opened);
+    orders.push_back(entries_[last_moved - 1].opened);
+    return orders;
+  }
+
+  // Opens again what a repair took off the estimate: `below`, and then
+  // `left_open`, the first ones with `orders` (see OrdersInPlace) and the
+  // rest as they were opened, or all anew where `orders` is empty. The form
+  // pointer follows its form.
+  void ReopenAfterRepair(const std::vector<Entry>& below, const std::vector<Entry>& left_open,
+                         const std::vector<std::size_t>& orders) {
+    const std::optional<std::size_t> pointer = form_pointer_;
+    std::optional<std::size_t> moved_pointer = pointer;
+    std::size_t next = 0;
+    for (const auto* part : {&below, &left_open}) {
+      for (const Entry& entry : *part) {
+        Reopen(entry);
+        if (orders.empty()) continue;
+        entries_.back().opened = next < orders.size() ? orders[next++] : entry.opened;
+        if (pointer == entry.opened) moved_pointer = entries_.back().opened;
+      }
+    }
+    if (!orders.empty()) form_pointer_ = moved_pointer;
   }
 
   // The entries from `open` up to `end` that the repair of a removed
