@@ -1220,23 +1220,18 @@ class NestingGuard {
   // special element stands in between.
   void EndGeneric(const Tag& tag) {
     std::size_t open = Top(ByName(tag.name));
+    const bool current_off_list =
+        open != 0 && open == entries_.size() && !entries_[open - 1].listed;
+    if (In<kFormatting>(tag.name) && !current_off_list && ForgetsRemembered(tag)) return;
     // Only one opened since the last marker is repaired; out of scope (past
     // an svg title, the one scope boundary that is not special), it stays
     // as it is.
     const bool repaired = In<kFormatting>(tag.name) && open == OpenSinceLastMarker(tag.name);
     if (repaired && open != 0 && !entries_[open - 1].listed && open != entries_.size()) {
       // One off the list is closed only as the current node; else the
-      // parser repairs the nearest listed one, or with none ignores the tag
-      // (but for taking a remembered one off the list).
+      // parser repairs the nearest listed one, or with none ignores the tag.
       open = NearestListed(tag.name);
-      if (open == 0) {
-        if (Forget(tag.name)) {
-          Uncount(tag.name);
-        } else {
-          Remove(tag);
-        }
-        return;
-      }
+      if (open == 0) return Remove(tag);
     }
     if (repaired && open != 0 && open < Top(scope_)) return;
     if (open > Top(special_)) {
@@ -1252,7 +1247,6 @@ class NestingGuard {
       const bool goes = open != 0 && (entries_[open - 1].removed ||
                                       (last_moved != 0 &&
                                        !MovesOnly(open, last_moved, /*removed=*/false)));
-      if (open == 0) Forget(tag.name);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
       if (goes) {
@@ -1294,14 +1288,24 @@ class NestingGuard {
         entry);
   }
 
-  // Takes the last remembered element named `name` off the list; false
-  // when there is none.
-  bool Forget(GumboTag name) {
+  // The parser repairs the last element of a formatting element's name on
+  // its list, but for the current node. Where that is one it closed and
+  // remembers, the end tag only takes that one off the list, and goes where
+  // that one went: the guarded parse would repair another in its place.
+  // True where so.
+  bool ForgetsRemembered(const Tag& tag) {
     std::vector<Entry>& remembered = markers_.back().remembered;
-    const auto found = std::find_if(remembered.rbegin(), remembered.rend(),
-                                    [name](const Entry& e) { return e.name == name; });
-    if (found == remembered.rend()) return false;
-    remembered.erase(std::next(found).base());
+    const auto last = std::find_if(remembered.rbegin(), remembered.rend(),
+                                   [&tag](const Entry& e) { return e.name == tag.name; });
+    if (last == remembered.rend()) return false;
+    const std::size_t listed = NearestListed(tag.name);
+    if (listed != 0 && entries_[listed - 1].opened > last->opened) return false;
+    if (last->removed) {
+      Remove(tag);
+    } else {
+      Uncount(tag.name);
+    }
+    remembered.erase(std::next(last).base());
     return true;
   }
 

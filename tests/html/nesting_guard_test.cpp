@@ -126,6 +126,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // closes it, with the svg. An end tag written for that A, though the
       // b below it went, would take it off the guarded parse's list.
       std::string("<b><p><A><b><A><h1>8<h1></h3><svg></h1><plaintext><x\0", 53),
+      // The first </i> finds the second i, which the div closed with the p,
+      // last on the list: it only takes that one off, so the second </i>
+      // repairs the first i, moves the 8 blocks and leaves the math open.
+      std::string("<i><div><div><div><div><div><div><div><p><i><div></i><math></i>\0", 64),
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
