@@ -987,9 +987,14 @@ class NestingGuard {
     if (name == GUMBO_TAG_BUTTON) {
       // A button in scope ends, with all in it.
       if (const std::size_t open = Top(ByName(name)); open > Top(scope_)) PopTo(open);
+    } else if (name == GUMBO_TAG_A && ForgetIfLastOnList(name).has_value()) {
+      // The old a is one the parser closed: the repair only takes it off
+      // the list.
     } else if (RepairsOldOne(name)) {
-      // Before the last marker, the old one is not even looked for.
-      const std::size_t open = OpenSinceLastMarker(name);
+      // Before the last marker, the old one is not even looked for; an a is
+      // looked for on the list, a nobr on the stack.
+      const std::size_t open =
+          name == GUMBO_TAG_A ? NearestListed(name) : OpenSinceLastMarker(name);
       if (open != 0 && open < Top(scope_)) {
         // Out of scope, the repair does nothing, and an old a leaves the
         // parser's stack, its content staying where it is.
@@ -1222,7 +1227,13 @@ class NestingGuard {
     std::size_t open = Top(ByName(tag.name));
     const bool current_off_list =
         open != 0 && open == entries_.size() && !entries_[open - 1].listed;
-    if (In<kFormatting>(tag.name) && !current_off_list && ForgetsRemembered(tag)) return;
+    if (In<kFormatting>(tag.name) && !current_off_list) {
+      if (const std::optional<bool> went = ForgetIfLastOnList(tag.name)) {
+        // The guarded parse would repair another in place of one that went.
+        if (*went) Remove(tag);
+        return;
+      }
+    }
     // Only one opened since the last marker is repaired; out of scope (past
     // an svg title, the one scope boundary that is not special), it stays
     // as it is.
@@ -1289,24 +1300,21 @@ class NestingGuard {
   }
 
   // The parser repairs the last element of a formatting element's name on
-  // its list, but for the current node. Where that is one it closed and
-  // remembers, the end tag only takes that one off the list, and goes where
-  // that one went: the guarded parse would repair another in its place.
-  // True where so.
-  bool ForgetsRemembered(const Tag& tag) {
+  // its list (for an end tag, unless the current node is one off the list).
+  // Where that is one it closed and remembers, it only takes that one off
+  // the list: so does this, and tells whether that one went; nothing where
+  // the last is open, or there is none.
+  std::optional<bool> ForgetIfLastOnList(GumboTag name) {
     std::vector<Entry>& remembered = markers_.back().remembered;
     const auto last = std::find_if(remembered.rbegin(), remembered.rend(),
-                                   [&tag](const Entry& e) { return e.name == tag.name; });
-    if (last == remembered.rend()) return false;
-    const std::size_t listed = NearestListed(tag.name);
-    if (listed != 0 && entries_[listed - 1].opened > last->opened) return false;
-    if (last->removed) {
-      Remove(tag);
-    } else {
-      Uncount(tag.name);
-    }
+                                   [name](const Entry& e) { return e.name == name; });
+    if (last == remembered.rend()) return std::nullopt;
+    const std::size_t listed = NearestListed(name);
+    if (listed != 0 && entries_[listed - 1].opened > last->opened) return std::nullopt;
+    const bool removed = last->removed;
+    if (!removed) Uncount(name);
     remembered.erase(std::next(last).base());
-    return true;
+    return removed;
   }
 
   // Not in an open select, which takes no formatting elements.

@@ -464,6 +464,10 @@ TEST(NestingGuardTest, KeepsEndTagsThatCloseSomething) {
       // below the p, open where it is: the h1 and the details go into it,
       // and </h1> closes the first h1.
       "<A><h1><b><n><t><T><p><A><h1></h3><details></h1>>",
+      // The repair for </i> takes the a, the 4th element below the p, off
+      // the list, so the second <a> repairs no a, and </t> closes the m (in
+      // gumbo any unknown end tag closes any unknown element).
+      "<i><a><x><n><b><p></i><m><audio><a></t>>",
       // The parser ignores a form inside a form, so </n> closes the dialog.
       "<form><dialog><form></n><",
       // The text reopens the a right away, in the mn, so the malignmark
