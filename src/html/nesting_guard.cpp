@@ -863,13 +863,18 @@ class NestingGuard {
 
   // Text read as HTML makes the parser reopen the remembered formatting
   // elements there and then, so the tag after it finds them open: an mglyph
-  // is then HTML in a reopened a, though the a stands in MathML text.
-  void ReopenAfterText() {
-    if (text_before_ && !InForeignContent()) ReopenRemembered();
+  // is then HTML in a reopened a, though the a stands in MathML text. Read
+  // by a table's rules, gumbo holds the text back until the next tag, and
+  // reopens nothing where it reads that tag by the rules of svg and math
+  // (`read_as_foreign`): an end tag, or an mglyph, right in one.
+  void ReopenAfterText(bool read_as_foreign) {
+    if (text_before_ && !InForeignContent() && !(read_as_foreign && InTableMode())) {
+      ReopenRemembered();
+    }
   }
 
   std::size_t StartTag(const Tag& tag) {
-    ReopenAfterText();
+    ReopenAfterText(IsGlyphInMathText(tag.name));
     const GumboTag name = tag.name;
     bool foreign = false;
     if (InForeignContent() || (IsGlyphInMathText(name) && !InRemovedHtmlElement())) {
@@ -1097,7 +1102,7 @@ class NestingGuard {
         tag.name != GUMBO_TAG_TEMPLATE) {
       EndColumnGroup();
     }
-    ReopenAfterText();
+    ReopenAfterText(CurrentKept() != nullptr && CurrentKept()->foreign);
     const GumboTag name = tag.name;
     if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
         select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {

@@ -130,6 +130,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // last on the list: it only takes that one off, so the second </i>
       // repairs the first i, moves the 8 blocks and leaves the math open.
       std::string("<i><div><div><div><div><div><div><div><p><i><div></i><math></i>\0", 64),
+      // Read by the table's rules, the m waits for the next tag, and as that
+      // is a malignmark right in the mn, gumbo reopens no a: the malignmark
+      // stays MathML, and holds the NUL as a character.
+      std::string("<table><math><mn><m><a></t>m<malignmark>\0", 41),
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
