@@ -1808,8 +1808,9 @@ class NestingGuard {
       }
       if (entry.detached) continue;
       const bool formatting = !entry.foreign && In<kFormatting>(entry.name);
-      if (formatting && entry.listed && !above_blocks && below_block > 3) entry.listed = false;
-      if (IsSpecial(entry) || !entry.removed || (formatting && (above_blocks || entry.listed))) {
+      const bool listed = formatting && entry.listed;
+      if (listed && !above_blocks && below_block > 3) entry.listed = false;
+      if (IsSpecial(entry) || !entry.removed || (formatting && (above_blocks || listed))) {
         staying.push_back(i);
       }
     }

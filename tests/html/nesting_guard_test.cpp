@@ -134,6 +134,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // is a malignmark right in the mn, gumbo reopens no a: the malignmark
       // stays MathML, and holds the NUL as a character.
       std::string("<table><math><mn><m><a></t>m<malignmark>\0", 41),
+      // The repair of the removed a by the second <A> leaves the i, the 4th
+      // element below the p, open off the list, as that of a kept one does.
+      std::string("<t><v><p><A><h2><i><e><t><T>\0<p><A><h2></h3><math>l</h>\0", 56),
       // <n> reopens the A that </t> closed; the second <A> closes that
       // copy with the n in it, so </d> closes the g around the svg.
       "<g><svg><title><n><A></t><n><A></d>a",
