@@ -13,14 +13,12 @@
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
 // The guard may still lose text at small limits, where the guarded parse
-// departs from the parse of the whole source in a formatting repair: one
-// that stops after 8 blocks and leaves its copy under blocks that went,
-// where it cannot write them again (an svg or a heading kept above them, 8
-// or more of them, or repairs repeated over blocks it wrote again); one that
-// drops an <a> as the 4th element below a block only in the whole source;
-// a formatting element that text reopens right in MathML text; an optgroup
-// that a reopened formatting element holds, and that the repair of a second
-// <a> closes. With the tag dictionary, hunts still find such inputs.
+// departs from the parse of the whole source around a formatting repair;
+// with the tag dictionary, hunts still find such inputs. Among them: the
+// repair of a removed element that moves blocks out of an svg title (or
+// another HTML island in svg or math) in the whole source only; a heading
+// start tag after a repair that closes a heading in one parse and not in
+// the other; a list item that closes another through an svg title.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
