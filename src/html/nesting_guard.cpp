@@ -1463,11 +1463,15 @@ class NestingGuard {
     return !own_end_only || silent_ || position == closed_by_own_end_;
   }
 
-  // Opens an entry that was open before, counted once. A form that the
+  // Opens an entry that was open before, counted as it was (whatever the
+  // count of its name, which may have been taken to 0). A form that the
   // form pointer names is still the one it names.
   void Reopen(const Entry& entry) {
-    if (Counted(entry)) Uncount(entry.name);
+    const std::size_t count = formatting_[entry.name];
+    const std::size_t total = formatting_total_;
     Open(entry);
+    formatting_[entry.name] = count;
+    formatting_total_ = total;
     if (form_pointer_ == entry.opened) form_pointer_ = entries_.back().opened;
   }
 

@@ -55,6 +55,12 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<r><l><i><div><A><div><div><div><div><div><div><div>"
        "<svg><s><a><t><svg><title><a></t></i><a>",
        "<r><l><svg><s><a><svg><title><a></a></title></svg>"},
+      // The repair of the removed i opens again the A that the repair for
+      // </b> left open off the list, counted as it was: as none, so the
+      // last <a>, repairing the a that went, closes no kept one.
+      {"<a><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
+       "<a></i><a>",
+       "<a><l><div><div><A><div><div><div><div></a><div><div></a>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
