@@ -1475,12 +1475,6 @@ class NestingGuard {
     if (form_pointer_ == entry.opened) form_pointer_ = entries_.back().opened;
   }
 
-  // Whether `entry` counts among the kept formatting elements open or to be
-  // reopened: not once detached.
-  static bool Counted(const Entry& entry) {
-    return !entry.removed && !entry.foreign && !entry.detached && In<kFormatting>(entry.name);
-  }
-
   // Takes a kept formatting element off the count of those open or to be
   // reopened.
   void Uncount(GumboTag name) {
@@ -2094,11 +2088,11 @@ class NestingGuard {
     }
     if (!entry.removed) {
       kept_.push_back(position);
-      if (Counted(entry)) {
+      if (formatting) {
         ++formatting_[name];
         ++formatting_total_;
+        kept_formatting_.push_back(position);
       }
-      if (formatting) kept_formatting_.push_back(position);
       if (IsSpecial(entry)) kept_special_.push_back(position);
       if (!foreign && !formatting && !IsSpecial(entry)) kept_inline_.push_back(position);
       if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
