@@ -1999,6 +1999,7 @@ class NestingGuard {
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
+      if (IsSpecial(entry) && !foreign) CloseSvgOfTitleBelowBlock();
       WriteClosedAtOnce(tag, like_copies, tag.begin);
       RemoveStartTag(tag, formatting);
     } else if (formatting) {
@@ -2011,6 +2012,68 @@ class NestingGuard {
       kept_closed_details_ = tag.begin;
     }
     Open(entry);
+  }
+
+  // A block that goes as the first in an svg title (the one scope boundary
+  // that is not special), while a formatting element stands between the
+  // title and the block below it, and another of its name above the title:
+  // gumbo asks only whether an element of that name is in scope, so where a
+  // repair took the upper one off the list, a later repair of the lower one
+  // goes on, and moves the block with all it holds out of the
+  // title, where its text shows. The guarded parse, which may not see the
+  // elements that let it repair, would leave that text in the title. So
+  // there the svg ends, with all kept in it, by end tags of their own: past
+  // that, the text shows in either parse.
+  void CloseSvgOfTitleBelowBlock() {
+    const std::size_t title = Top(scope_);
+    if (title == 0 || title <= Top(special_) || entries_[title - 1].removed ||
+        !entries_[title - 1].foreign || entries_[title - 1].name != GUMBO_TAG_TITLE ||
+        !HasFormattingRepeatedAbove(Top(special_), title)) {
+      return;
+    }
+    // The guarded parse reads on in the nearest kept HTML element below.
+    const auto html = std::lower_bound(kept_html_.begin(), kept_html_.end(), title);
+    TakeOutOfGuardedParse(html == kept_html_.begin() ? 1 : *std::prev(html) + 1);
+  }
+
+  // Whether a formatting element, kept or removed, stands between the
+  // positions `below` and `above` with another of its name open above
+  // `above`. Only the kLikeLookup nearest of each list are looked at; past
+  // them, it may.
+  bool HasFormattingRepeatedAbove(std::size_t below, std::size_t above) {
+    for (const Positions* p : {&kept_formatting_, &removed_formatting_}) {
+      std::size_t looked = 0;
+      for (auto at = std::lower_bound(p->begin(), p->end(), above);
+           at != p->begin() && *std::prev(at) > below; --at) {
+        const Entry& entry = entries_[*std::prev(at) - 1];
+        if (++looked > kLikeLookup || (!entry.gone && Top(ByName(entry.name)) > above)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // Closes the kept elements from `position` up in the guarded parse, by end
+  // tags of their own; they count as removed from there on.
+  void TakeOutOfGuardedParse(std::size_t position) {
+    const auto first = std::lower_bound(kept_.begin(), kept_.end(), position);
+    const std::vector<std::size_t> closing(first, kept_.end());
+    for (auto at = closing.rbegin(); at != closing.rend(); ++at) {
+      Entry& entry = entries_[*at - 1];
+      if (entry.detached) continue;
+      WriteEndTag(entry);
+      entry.removed = true;
+      for (Positions* p : {&kept_, &kept_formatting_, &kept_inline_, &kept_html_,
+                           &kept_special_, &kept_scope_}) {
+        Erase(*p, *at);
+      }
+      if (!entry.foreign && In<kFormatting>(entry.name)) {
+        Uncount(entry.name);
+        removed_formatting_.insert(
+            std::lower_bound(removed_formatting_.begin(), removed_formatting_.end(), *at), *at);
+      }
+    }
   }
 
   // A heading start tag closes a heading that is the current node. Where a

@@ -31,8 +31,10 @@
 // removed formatting element reaches go whatever the depth, since the
 // parser would take them off its stack unseen. Once a tag goes, every details
 // is written open, since the parse of the whole source may put another of
-// its summaries first: past the limits, the text may show more than the
-// source does, never less.
+// its summaries first; and where a block that goes in an svg title may be
+// moved out of it by a repair that the guarded parse cannot follow, the svg
+// ends before it. Past the limits, the text may show more than the source
+// does, never less.
 //
 // svg and math elements named like the HTML ones that set the parser's mode
 // (tr, select, ...) get a name of their own at any depth: gumbo takes them

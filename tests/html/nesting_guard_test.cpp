@@ -108,6 +108,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // not for a special element.
       "<dt><svg><title><dt>e",
       "<svg><h><mi><div><title><i</title><",
+      // The <a> leaves the i in the title open but off the list, so </i>
+      // repairs the one below the title, which moves the p out of it.
+      "<i><svg><title><a><i><b><n><b><p><A>></i>",
+      "<i><svg><title><a><i><b><n><b><p><a></i>x",
+      "<i><svg><title><e><svg><title><a><i><b><n><b><p><A>></i>",
       // A second <a> moves the paragraph out of the
       // hidden element, though the new a goes.
       "<a><v hidden><p><a>x",
