@@ -2327,10 +2327,11 @@ class NestingGuard {
     // A form that </form> took off the stack is closed already.
     if (!entry.removed && !silent_ && !(entry.detached && entry.name == GUMBO_TAG_FORM)) {
       ++kept_popped_;
-      // Past removals, not a formatting element that the parser closes with
-      // what holds it and reopens later: an end tag of its own would take it
-      // off the guarded parse's list.
-      if (closing_ == Closing::kExplicitly ||
+      // Not a formatting element that the parser closes with what holds it
+      // (a removed element, or one past removals) and reopens later: an end
+      // tag of its own would take it off the guarded parse's list, which
+      // leaves it open instead, as if reopened at once.
+      if ((closing_ == Closing::kExplicitly && !remembered) ||
           (closing_ == Closing::kExplicitlyPastRemovals && !remembered &&
            kept_.size() < entries_.size() - gone_)) {
         WriteEndTag(entry);

@@ -335,15 +335,22 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
   }
+  // Past the limit, blocks that go break no lines.
+  const auto unbroken = [](std::string text) {
+    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+    return text;
+  };
+  // The end tag of the second h1, which went, closes the a reopened in it;
+  // the parser reopens that one for "-", so the guarded parse leaves it
+  // open rather than close it by an end tag of its own. The third h1 then
+  // opens in it, as in the whole source, and does not close the first.
+  const std::string heading = "<A><h1><e><b><p><A><h1>></h1>-<h1></h3><svg></h1><plaintext><A";
+  EXPECT_EQ(unbroken(TextAtDepth(heading, 3)), unbroken(TextAtDepth(heading, 1'000'000)));
   // Each </i> leaves its copy under a longer run of blocks, which the copy
   // then moves above where it stands; what the repair drops between the
   // blocks (a span, a formatting element below the 3 it copies) stays in
   // place there, gone. The i goes past the limit after the divs before it.
   // Past the limit, the blocks break no lines.
-  const auto unbroken = [](std::string text) {
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    return text;
-  };
   const auto repeated = [](std::string_view part, int times) {
     std::string all;
     for (int i = 0; i < times; ++i) all += part;
