@@ -1999,7 +1999,8 @@ class NestingGuard {
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
-      if (IsSpecial(entry) && !foreign) CloseSvgOfTitleBelowBlock();
+      if (IsSpecial(entry) && !foreign) CloseSvgOfTitleBeforeRepair(std::nullopt);
+      if (formatting) CloseSvgOfTitleBeforeRepair(name);
       WriteClosedAtOnce(tag, like_copies, tag.begin);
       RemoveStartTag(tag, formatting);
     } else if (formatting) {
@@ -2014,21 +2015,34 @@ class NestingGuard {
     Open(entry);
   }
 
-  // A block that goes as the first in an svg title (the one scope boundary
-  // that is not special), while a formatting element stands between the
-  // title and the block below it, and another of its name above the title:
-  // gumbo asks only whether an element of that name is in scope, so where a
-  // repair took the upper one off the list, a later repair of the lower one
-  // goes on, and moves the block with all it holds out of the
-  // title, where its text shows. The guarded parse, which may not see the
-  // elements that let it repair, would leave that text in the title. So
-  // there the svg ends, with all kept in it, by end tags of their own: past
-  // that, the text shows in either parse.
-  void CloseSvgOfTitleBelowBlock() {
+  // A repair of a formatting element that stands below an svg title (the
+  // one scope boundary that is not special), with no block between, moves
+  // the first block above the title out of it, with all that block holds,
+  // and its text then shows. gumbo lets that repair go on where any element
+  // of the name is in scope, one above the title that a repair took off the
+  // list, say; the guarded parse, which may not see that one, leaves the
+  // block in the title. So where such a repair may come, the svg ends, with
+  // all kept in it, by end tags of their own: past that, the text shows in
+  // either parse. That is where the block goes, if a formatting element
+  // below has another of its name above the title already
+  // (`formatting` is nothing); else where one opens there that goes, of a
+  // name that one below has (`formatting`), and the block went.
+  void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
     const std::size_t title = Top(scope_);
-    if (title == 0 || title <= Top(special_) || entries_[title - 1].removed ||
-        !entries_[title - 1].foreign || entries_[title - 1].name != GUMBO_TAG_TITLE ||
-        !HasFormattingRepeatedAbove(Top(special_), title)) {
+    if (title == 0 || entries_[title - 1].removed || !entries_[title - 1].foreign ||
+        entries_[title - 1].name != GUMBO_TAG_TITLE) {
+      return;
+    }
+    const auto above = std::upper_bound(special_.begin(), special_.end(), title);
+    const std::size_t block_below = above == special_.begin() ? 0 : *std::prev(above);
+    if (formatting.has_value()) {
+      const Positions& like = ByName(*formatting);
+      const auto below = std::lower_bound(like.begin(), like.end(), title);
+      if (above == special_.end() || !entries_[*above - 1].removed || below == like.begin() ||
+          *std::prev(below) < block_below) {
+        return;
+      }
+    } else if (above != special_.end() || !HasFormattingRepeatedAbove(block_below, title)) {
       return;
     }
     // The guarded parse reads on in the nearest kept HTML element below.

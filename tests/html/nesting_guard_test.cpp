@@ -113,6 +113,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<i><svg><title><a><i><b><n><b><p><A>></i>",
       "<i><svg><title><a><i><b><n><b><p><a></i>x",
       "<i><svg><title><e><svg><title><a><i><b><n><b><p><A>></i>",
+      // The same where the block went before the other i opened.
+      "<i><svg><title><pre><a><i><b><n><t><p><a></i>>",
       // A second <a> moves the paragraph out of the
       // hidden element, though the new a goes.
       "<a><v hidden><p><a>x",
