@@ -437,6 +437,7 @@ class NestingGuard {
     kept_popped_ = 0;
     detached_kept_ = false;
     ended_by_tag_.clear();
+    left_open_by_tag_.clear();
   }
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
@@ -2345,9 +2346,12 @@ class NestingGuard {
       // (a removed element, or one past removals) and reopens later: an end
       // tag of its own would take it off the guarded parse's list, which
       // leaves it open instead, as if reopened at once.
-      if ((closing_ == Closing::kExplicitly && !remembered) ||
-          (closing_ == Closing::kExplicitlyPastRemovals && !remembered &&
-           kept_.size() < entries_.size() - gone_)) {
+      const bool explicitly =
+          closing_ == Closing::kExplicitly ||
+          (closing_ == Closing::kExplicitlyPastRemovals && kept_.size() < entries_.size() - gone_);
+      if (explicitly && remembered) {
+        left_open_by_tag_.push_back(entry);
+      } else if (explicitly) {
         WriteEndTag(entry);
       }
     }
@@ -2382,7 +2386,12 @@ class NestingGuard {
   // current tag. Once elements below are removed, the parser may not close
   // it as the whole source would (a removed table makes it ignore a row that
   // would close an svg).
+  // The end tag of an svg or math element closes nothing while an HTML
+  // element stands open above it: those left open go first.
   void WriteEndTag(const Entry& entry) {
+    if (entry.foreign) {
+      for (const Entry& open : std::exchange(left_open_by_tag_, {})) WriteEndTag(open);
+    }
     KeepUpTo(current_tag_);
     kept_from_ = current_tag_;
     changed_ = true;
@@ -2508,6 +2517,9 @@ class NestingGuard {
   bool reopened_kept_ = false;   // it reopened kept formatting elements
   bool stopped_at_last_block_ = false;  // its repair left elements open
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
+  // Kept formatting elements it closed that the guarded parse leaves open,
+  // innermost first.
+  std::vector<Entry> left_open_by_tag_;
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;

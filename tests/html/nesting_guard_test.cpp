@@ -115,6 +115,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<i><svg><title><e><svg><title><a><i><b><n><b><p><A>></i>",
       // The same where the block went before the other i opened.
       "<i><svg><title><pre><a><i><b><n><t><p><a></i>>",
+      // The cell of the removed table closes the svg; the guarded parse
+      // would leave the b open for reopening, but the svg's end tag closes
+      // nothing while an HTML element stands above it.
+      "<l><l><l><table><svg><title><math><b><td><",
       // A second <a> moves the paragraph out of the
       // hidden element, though the new a goes.
       "<a><v hidden><p><a>x",
