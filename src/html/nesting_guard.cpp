@@ -2017,17 +2017,19 @@ class NestingGuard {
   }
 
   // A repair of a formatting element that stands below an svg title (the
-  // one scope boundary that is not special), with no block between, moves
-  // the first block above the title out of it, with all that block holds,
-  // and its text then shows. gumbo lets that repair go on where any element
-  // of the name is in scope, one above the title that a repair took off the
-  // list, say; the guarded parse, which may not see that one, leaves the
-  // block in the title. So where such a repair may come, the svg ends, with
-  // all kept in it, by end tags of their own: past that, the text shows in
-  // either parse. That is where the block goes, if a formatting element
-  // below has another of its name above the title already
-  // (`formatting` is nothing); else where one opens there that goes, of a
-  // name that one below has (`formatting`), and the block went.
+  // one scope boundary that is not special) moves the first block above the
+  // title out of it, with all that block holds, and its text then shows:
+  // with blocks between, each round of the repair moves one, and repairs
+  // next the copy it leaves above, so fewer than kMovedBlocks may stand
+  // between. gumbo lets that repair go on where any element of the name is
+  // in scope, one above the title that a repair took off the list, say; the
+  // guarded parse, which may not see that one, leaves the block in the
+  // title. So where such a repair may come, the svg ends, with all kept in
+  // it, by end tags of their own: past that, the text shows in either
+  // parse. That is where the block goes, if a formatting element below has
+  // another of its name above the title already (`formatting` is nothing);
+  // else where one that goes opens above a block that went, with the name
+  // of one below (`formatting`).
   void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
     const std::size_t title = Top(scope_);
     if (title == 0 || entries_[title - 1].removed || !entries_[title - 1].foreign ||
@@ -2035,7 +2037,9 @@ class NestingGuard {
       return;
     }
     const auto above = std::upper_bound(special_.begin(), special_.end(), title);
-    const std::size_t block_below = above == special_.begin() ? 0 : *std::prev(above);
+    const std::size_t blocks_below = static_cast<std::size_t>(above - special_.begin());
+    const std::size_t block_below =
+        blocks_below < kMovedBlocks ? 0 : *(above - static_cast<std::ptrdiff_t>(kMovedBlocks));
     if (formatting.has_value()) {
       const Positions& like = ByName(*formatting);
       const auto below = std::lower_bound(like.begin(), like.end(), title);

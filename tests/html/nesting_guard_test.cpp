@@ -113,8 +113,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<i><svg><title><a><i><b><n><b><p><A>></i>",
       "<i><svg><title><a><i><b><n><b><p><a></i>x",
       "<i><svg><title><e><svg><title><a><i><b><n><b><p><A>></i>",
-      // The same where the block went before the other i opened.
+      // The same where the block went before the other i opened, and where
+      // a first round of the repair moves a table out, and the next the p.
       "<i><svg><title><pre><a><i><b><n><t><p><a></i>>",
+      "<i><table><svg><title><a><i><b><n><b><p><A>></i>",
       // The cell of the removed table closes the svg; the guarded parse
       // would leave the b open for reopening, but the svg's end tag closes
       // nothing while an HTML element stands above it.
