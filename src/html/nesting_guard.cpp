@@ -225,6 +225,7 @@ class NestingGuard {
       }
       ReplaceReferencesPastUnicode(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
+      ReopenClosedForeign(pos);
     }
     ReplaceReferencesPastUnicode(text_from_, in_.size());
     if (!changed_) return std::nullopt;
@@ -2074,7 +2075,8 @@ class NestingGuard {
   }
 
   // Closes the kept elements from `position` up in the guarded parse, by end
-  // tags of their own; they count as removed from there on.
+  // tags of their own; they count as removed from there on, until the whole
+  // source reads on in the svg or math among them (see ReopenClosedForeign).
   void TakeOutOfGuardedParse(std::size_t position) {
     const auto first = std::lower_bound(kept_.begin(), kept_.end(), position);
     const std::vector<std::size_t> closing(first, kept_.end());
@@ -2087,11 +2089,42 @@ class NestingGuard {
                            &kept_special_, &kept_scope_}) {
         Erase(*p, *at);
       }
+      if (entry.foreign) {
+        closed_foreign_.insert(
+            std::lower_bound(closed_foreign_.begin(), closed_foreign_.end(), *at), *at);
+      }
       if (!entry.foreign && In<kFormatting>(entry.name)) {
         Uncount(entry.name);
         removed_formatting_.insert(
             std::lower_bound(removed_formatting_.begin(), removed_formatting_.end(), *at), *at);
       }
+    }
+  }
+
+  // Where the whole source reads on in svg or math again, in or above
+  // elements that the guarded parse closed (see TakeOutOfGuardedParse), as
+  // after an end tag that closes the title, the guarded parse opens those
+  // again at `at`, so that both read what follows alike.
+  void ReopenClosedForeign(std::size_t at) {
+    if (closed_foreign_.empty() || closed_foreign_.front() < Top(kept_) ||
+        !entries_.back().foreign || entries_.back().integration || InForeignContent()) {
+      return;
+    }
+    KeepUpTo(at);
+    kept_from_ = at;
+    changed_ = true;
+    restructured_ = true;
+    for (const std::size_t position : std::exchange(closed_foreign_, {})) {
+      Entry& entry = entries_[position - 1];
+      Tag tag;
+      tag.begin = entry.source;
+      ReadTag(entry.source + 1, tag);
+      out_ += Trimmed(tag, entry.renamed ? kRenamedSuffix : std::string_view(),
+                      CarriesAttributeHash(tag), KeepsReadValues(tag));
+      entry.removed = false;
+      kept_.push_back(position);
+      if (IsSpecial(entry)) kept_special_.push_back(position);
+      if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
     }
   }
 
@@ -2371,7 +2404,7 @@ class NestingGuard {
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_,
                           &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
-                          &kept_html_, &html_}) {
+                          &kept_html_, &html_, &closed_foreign_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
     DropGoneTop(html_);
@@ -2511,6 +2544,7 @@ class NestingGuard {
   Positions kept_inline_;
   Positions kept_scope_;
   Positions kept_html_;
+  Positions closed_foreign_;  // svg and math elements the guarded parse closed early
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };

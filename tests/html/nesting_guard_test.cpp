@@ -354,6 +354,15 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   // opens in it, as in the whole source, and does not close the first.
   const std::string heading = "<A><h1><e><b><p><A><h1>></h1>-<h1></h3><svg></h1><plaintext><A";
   EXPECT_EQ(unbroken(TextAtDepth(heading, 3)), unbroken(TextAtDepth(heading, 1'000'000)));
+  // The svg ends before the div, but no repair moves the div out: </svg>
+  // closes the title, and the whole source reads on in the svg below, or in
+  // an svg element in it that went. The guarded parse opens the svg again,
+  // and reads NUL there as U+FFFD too.
+  for (const std::string& reopened :
+       {std::string("<i><svg><svg><title><e><i><div></div></f></svg>\0", 48),
+        std::string("<u><i><svg><F><svg><title><e><i><div></div></w></svg><m>\0", 57)}) {
+    EXPECT_EQ(TextAtDepth(reopened, 3), TextAtDepth(reopened, 1'000'000)) << reopened;
+  }
   // Each </i> leaves its copy under a longer run of blocks, which the copy
   // then moves above where it stands; what the repair drops between the
   // blocks (a span, a formatting element below the 3 it copies) stays in
