@@ -222,6 +222,8 @@ class NestingGuard {
         text_since_tag_ = true;
         frameset_ok_ = false;
         EndColumnGroup();
+      } else if (HasSpaceBetween(text_from_, pos) && !ReadsSpaceAsTableText()) {
+        space_since_tag_ = true;
       }
       ReplaceReferencesPastUnicode(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
@@ -272,6 +274,20 @@ class NestingGuard {
     return PastFirst(pos, ">");  // "<?"
   }
 
+  // White space reopens remembered formatting elements as text does, but
+  // where the parser reads it right in a table, a table part that holds
+  // rows, or a column group: there it reopens nothing.
+  bool ReadsSpaceAsTableText() const {
+    if (entries_.empty() || entries_.back().foreign) return false;
+    switch (entries_.back().name) {
+      case GUMBO_TAG_TABLE: case GUMBO_TAG_TBODY: case GUMBO_TAG_THEAD: case GUMBO_TAG_TFOOT:
+      case GUMBO_TAG_TR: case GUMBO_TAG_COLGROUP:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // Whether the source between two tags holds more than white space. The
   // parser ignores NUL in HTML content, which then reopens nothing.
   bool ShowsTextBetween(std::size_t from, std::size_t to) const {
@@ -279,6 +295,11 @@ class NestingGuard {
       if (!IsTagSpace(in_[i]) && in_[i] != '\0') return true;
     }
     return false;
+  }
+
+  bool HasSpaceBetween(std::size_t from, std::size_t to) const {
+    return std::any_of(in_.begin() + static_cast<std::ptrdiff_t>(from),
+                       in_.begin() + static_cast<std::ptrdiff_t>(to), IsTagSpace);
   }
 
   std::size_t PastFirst(std::size_t from, std::string_view end) const {
@@ -432,7 +453,8 @@ class NestingGuard {
 
   void BeginTag(Tag& tag) {
     current_tag_ = tag.begin;
-    text_before_ = std::exchange(text_since_tag_, false);
+    const bool space_before = std::exchange(space_since_tag_, false);
+    text_before_ = std::exchange(text_since_tag_, false) || space_before;
     reopened_kept_ = false;
     stopped_at_last_block_ = false;
     kept_popped_ = 0;
@@ -2576,7 +2598,8 @@ class NestingGuard {
   bool leaving_list_ = false;  // popped formatting elements are not reopened
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_since_tag_ = false;        // between the last tag and here, past comments
-  bool text_before_ = false;           // the current tag follows text
+  bool space_since_tag_ = false;       // only white space there
+  bool text_before_ = false;           // the current tag follows text or white space
   // The parser's form element pointer, while it is set (by a form kept or
   // not): the order among those opened of the form it names, or 0 for one
   // no longer open.

@@ -121,6 +121,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // would leave the b open for reopening, but the svg's end tag closes
       // nothing while an HTML element stands above it.
       "<l><l><l><table><svg><title><math><b><td><",
+      // The space reopens the a that the first h1 closed, so the second
+      // h1 opens in it and does not close the first.
+      "<p><A><h1> <h1></h3><details></h1>n",
       // A second <a> moves the paragraph out of the
       // hidden element, though the new a goes.
       "<a><v hidden><p><a>x",
