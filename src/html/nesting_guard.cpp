@@ -2036,7 +2036,18 @@ class NestingGuard {
     } else if (name == GUMBO_TAG_DETAILS && !foreign && !tag.read[ReadAttributeIndex("open")]) {
       kept_closed_details_ = tag.begin;
     }
+    // A kept block goes out of the title too where removed elements stand
+    // in it: the guarded parse may then not repair as the whole source does.
+    if (!removed && IsSpecial(entry) && !foreign && RemovedAbove(Top(scope_))) {
+      CloseSvgOfTitleBeforeRepair(std::nullopt);
+    }
     Open(entry);
+  }
+
+  // Whether an element that went stands above `position`.
+  bool RemovedAbove(std::size_t position) const {
+    const auto kept_above = kept_.end() - std::upper_bound(kept_.begin(), kept_.end(), position);
+    return entries_.size() - position > static_cast<std::size_t>(kept_above);
   }
 
   // A repair of a formatting element that stands below an svg title (the

@@ -117,6 +117,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // a first round of the repair moves a table out, and the next the p.
       "<i><svg><title><pre><a><i><b><n><t><p><a></i>>",
       "<i><table><svg><title><a><i><b><n><b><p><A>></i>",
+      // The same with a kept div, under an a that went.
+      "<i><svg><title><A><svg><i><b><l><v><div><a></i>>",
       // The cell of the removed table closes the svg; the guarded parse
       // would leave the b open for reopening, but the svg's end tag closes
       // nothing while an HTML element stands above it.
