@@ -1912,6 +1912,18 @@ class NestingGuard {
     return left_open;
   }
 
+  // gumbo reads text in a table by the mode for table text, which only a
+  // token read by the table's rules ends: a tag read as svg or math, or text
+  // in them, leaves that mode on. An end tag in svg or math there that
+  // closes nothing, read by the table's rules, still ends it, and with it
+  // how NUL and the rest of the text there read; so it stays.
+  // Not in a removed table, whose rules the guarded parse does not follow.
+  bool ReadsOnAsTableText() {
+    const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
+    return !entries_.empty() && entries_.back().foreign && !entries_.back().integration &&
+           table > 0 && !entries_[table - 1].removed && InTableMode();
+  }
+
   // An end tag that closes nothing costs the parser a walk down the stack of
   // open elements, so it goes; except those that still act: </p> and </br>
   // make elements, the document-level ones switch the parser's mode, and
@@ -1921,6 +1933,7 @@ class NestingGuard {
   // source reads them by that table's rules, so they go with it: the guarded
   // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
+    if (ReadsOnAsTableText()) return;
     switch (tag.name) {
       case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:

@@ -123,6 +123,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // would leave the b open for reopening, but the svg's end tag closes
       // nothing while an HTML element stands above it.
       "<l><l><l><table><svg><title><math><b><td><",
+      // "m" leaves gumbo reading table text, which the second </t> ends;
+      // without it, gumbo would drop the NUL.
+      std::string("<table><math><mn><m><a></t>m<malignmark></t>></form>\0", 53),
       // The space reopens the a that the first h1 closed, so the second
       // h1 opens in it and does not close the first.
       "<p><A><h1> <h1></h3><details></h1>n",
