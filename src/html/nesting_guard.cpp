@@ -1912,6 +1912,21 @@ class NestingGuard {
     return left_open;
   }
 
+  // A </p> with no p in scope makes an empty one. Where a removed scope
+  // boundary (a table, say) stands above a kept p, the guarded parse would
+  // close that one instead, with all above it; so the tag goes, and with
+  // it only the empty p. Only the kLikeLookup nearest p are looked at; past
+  // them, it goes too.
+  bool ClosesKeptParagraphOnly() {
+    const Positions& open = ByName(GUMBO_TAG_P);
+    for (std::size_t i = open.size(); i > 0 && open[i - 1] > Top(kept_scope_); --i) {
+      if (open.size() - i >= kLikeLookup) return true;
+      const Entry& entry = entries_[open[i - 1] - 1];
+      if (!entry.removed && !entry.gone) return true;
+    }
+    return false;
+  }
+
   // gumbo reads text in a table by the mode for table text, which only a
   // token read by the table's rules ends: a tag read as svg or math, or text
   // in them, leaves that mode on. An end tag in svg or math there that
@@ -1935,7 +1950,10 @@ class NestingGuard {
   void RemoveIgnored(const Tag& tag) {
     if (ReadsOnAsTableText()) return;
     switch (tag.name) {
-      case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
+      case GUMBO_TAG_P:
+        if (ClosesKeptParagraphOnly()) Remove(tag);
+        return;
+      case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
       case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
         return;

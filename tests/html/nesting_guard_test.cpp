@@ -126,6 +126,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // "m" leaves gumbo reading table text, which the second </t> ends;
       // without it, gumbo would drop the NUL.
       std::string("<table><math><mn><m><a></t>m<malignmark></t>></form>\0", 53),
+      // The table, which went, bounds the scope of </p> in the whole source
+      // only: there the tag makes an empty p in the svg.
+      std::string("<p><n><t><table><svg></p>\0", 26),
       // The space reopens the a that the first h1 closed, so the second
       // h1 opens in it and does not close the first.
       "<p><A><h1> <h1></h3><details></h1>n",
