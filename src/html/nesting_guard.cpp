@@ -1279,13 +1279,13 @@ class NestingGuard {
     } else if (repaired) {
       // The end tag of a removed element goes too, or the guarded parse
       // would repair a kept element of its name in its place. So does one
-      // whose repair stops at its 8th block where any it moves went: the
-      // parse of the whole source leaves the element (a copy) and all above
-      // it open, which the guarded parse, short of those blocks, would move
-      // on past, or close.
+      // whose repair stops at its 8th block where any it moves went, and
+      // kept elements stand above that block: the parse of the whole source
+      // leaves the element (a copy) and all above it open, which the
+      // guarded parse, short of those blocks, would move on past, or close.
       const std::size_t last_moved = open > Top(scope_) ? LastMovedBlock(open) : 0;
       const bool goes = open != 0 && (entries_[open - 1].removed ||
-                                      (last_moved != 0 &&
+                                      (last_moved != 0 && Top(kept_) > last_moved &&
                                        !MovesOnly(open, last_moved, /*removed=*/false)));
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open

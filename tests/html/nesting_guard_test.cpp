@@ -410,6 +410,14 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   const std::string mixed = "<a>" + repeated("<div>", 13) + "<svg></A>" + repeated("<div>", 3) +
                             std::string("<svg></A>\0", 10);
   EXPECT_EQ(TextAtDepth(mixed, 3), TextAtDepth(mixed, 1'000'000));
+  // The second </A> stops at its 8th block too, two of which went, but
+  // nothing stands open above that block: the tag stays, so that the
+  // guarded parse closes its a there, as the third </A> then does in the
+  // whole source, where the a stands over 2 blocks only.
+  const std::string nothing_above = "<a>" + repeated("<div>", 10) + "<svg></A>" +
+                                    repeated("<div>", 6) +
+                                    std::string("</A>\0<div><div></A>x<svg></A>\0", 30);
+  EXPECT_EQ(TextAtDepth(nothing_above, 3), TextAtDepth(nothing_above, 1'000'000));
   // The second </A> moves the removed form in place, and the parser's form
   // pointer follows it: </form> takes that form off the stack, so it goes.
   const std::string form = "<a>" + repeated("<div>", 8) + "<form>" + repeated("<div>", 3) +
