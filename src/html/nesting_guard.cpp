@@ -218,6 +218,9 @@ class NestingGuard {
         ++pos;  // the '<' is text
         continue;
       }
+      if (text_from_ < pos && InTableMode() && !InForeignContentOfWholeSource()) {
+        table_text_pending_ = true;
+      }
       if (ShowsTextBetween(text_from_, pos)) {
         text_since_tag_ = true;
         frameset_ok_ = false;
@@ -908,6 +911,7 @@ class NestingGuard {
       }
       EndForeignContent();
     }
+    table_text_pending_ = false;
     if (name != GUMBO_TAG_COL && name != GUMBO_TAG_TEMPLATE) EndColumnGroup();
     if (!AllowedInSelect(tag)) return tag.finish;
     if (EndsFramesetOk(tag)) frameset_ok_ = false;
@@ -1122,6 +1126,7 @@ class NestingGuard {
 
   void EndTag(const Tag& tag) {
     if (EndForeignTag(tag)) return;
+    ends_table_text_ = std::exchange(table_text_pending_, false);
     if (tag.name != GUMBO_TAG_COLGROUP && tag.name != GUMBO_TAG_COL &&
         tag.name != GUMBO_TAG_TEMPLATE) {
       EndColumnGroup();
@@ -1929,14 +1934,18 @@ class NestingGuard {
 
   // gumbo reads text in a table by the mode for table text, which only a
   // token read by the table's rules ends: a tag read as svg or math, or text
-  // in them, leaves that mode on. An end tag in svg or math there that
-  // closes nothing, read by the table's rules, still ends it, and with it
-  // how NUL and the rest of the text there read; so it stays.
-  // Not in a removed table, whose rules the guarded parse does not follow.
+  // in them, leaves that mode on. The first end tag in svg or math there
+  // that closes nothing, read by the table's rules, still ends it, and with
+  // it how NUL and the rest of the text there read; so it stays. Not in a
+  // removed table, whose rules the guarded parse does not follow.
   bool ReadsOnAsTableText() {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
-    return !entries_.empty() && entries_.back().foreign && !entries_.back().integration &&
-           table > 0 && !entries_[table - 1].removed && InTableMode();
+    return ends_table_text_ && InForeignContentOfWholeSource() && table > 0 &&
+           !entries_[table - 1].removed && InTableMode();
+  }
+
+  bool InForeignContentOfWholeSource() const {
+    return !entries_.empty() && entries_.back().foreign && !entries_.back().integration;
   }
 
   // An end tag that closes nothing costs the parser a walk down the stack of
@@ -2641,6 +2650,10 @@ class NestingGuard {
   std::size_t text_from_ = 0;          // where the text after the last markup begins
   bool text_since_tag_ = false;        // between the last tag and here, past comments
   bool space_since_tag_ = false;       // only white space there
+  // gumbo reads text by the mode for table text, which no tag ended yet
+  // (see ReadsOnAsTableText); and the current end tag ends it.
+  bool table_text_pending_ = false;
+  bool ends_table_text_ = false;
   bool text_before_ = false;           // the current tag follows text or white space
   // The parser's form element pointer, while it is set (by a form kept or
   // not): the order among those opened of the form it names, or 0 for one
