@@ -163,6 +163,13 @@ const std::vector<Adversary>& Adversaries() {
          return Repeat("<div>", 600) + "<i>" + Repeat(Repeat("<div>", 50) + "</i>x", kMegabyte);
        }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
+      // Blocks that go in svg titles above formatting elements: the svg ends
+      // before each, and opens again after the title.
+      {"blocks_in_svg_titles",
+       [] {
+         return Repeat("<div>", 600) + "<i>" +
+                Repeat("<svg><svg><title><i><div>x</div></i></svg>y</svg>", kMegabyte);
+       }},
       {"nested_tables", [] { return Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_tables_under_svg_select",
        [] { return "<svg><select><foreignObject>" + Repeat("<table><tr><td>", kMegabyte); }},
@@ -184,6 +191,12 @@ const std::vector<Adversary>& Adversaries() {
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
+      // In math in a table, the first after text stays (it ends gumbo's
+      // mode for table text).
+      {"ignored_end_tags_in_math_in_table",
+       [] {
+         return "<table><math>" + Repeat("<mrow>", 1'800) + Repeat("<mi>x</mi></x>", kMegabyte);
+       }},
       {"paragraph_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</p>", kMegabyte); }},
       // End tags among svg and math elements that svg and math roots and
       // their HTML islands nest without end.
