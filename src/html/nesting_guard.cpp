@@ -24,6 +24,8 @@ namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // Keeps the bytes on either side of a rewrite from joining into one token.
 constexpr std::string_view kSeparator = "<!---->";
+// The reference of U+FFFD, in decimal, that stands in for one past U+10FFFF.
+constexpr std::string_view kReplacementReference = "&#65533";
 constexpr int kTagCount = GUMBO_TAG_LAST + 1;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -218,6 +220,7 @@ class NestingGuard {
         ++pos;  // the '<' is text
         continue;
       }
+      if (block_in_title_ != 0 && text_from_ < pos) text_in_block_.emplace_back(text_from_, pos);
       if (text_from_ < pos && InTableMode() && !InForeignContentOfWholeSource()) {
         table_text_pending_ = true;
       }
@@ -257,7 +260,7 @@ class NestingGuard {
     for (std::size_t amp = upto.find("&#", from); amp != std::string_view::npos;
          amp = upto.find("&#", amp + 1)) {
       if (const std::optional<std::size_t> end = ReferencePastUnicodeEnd(upto, amp)) {
-        Rewrite(amp, *end, "&#65533");
+        Rewrite(amp, *end, kReplacementReference);
       }
     }
   }
@@ -2081,7 +2084,20 @@ class NestingGuard {
     if (!removed && IsSpecial(entry) && !foreign && RemovedAbove(Top(scope_))) {
       CloseSvgOfTitleBeforeRepair(std::nullopt);
     }
+    const bool first_in_kept_title =
+        removed && IsSpecial(entry) && !foreign && IsKeptSvgTitle(Top(scope_)) &&
+        Top(special_) < Top(scope_);
     Open(entry);
+    if (first_in_kept_title) {
+      block_in_title_ = entries_.size();
+      text_in_block_.clear();
+    }
+  }
+
+  bool IsKeptSvgTitle(std::size_t position) const {
+    if (position == 0) return false;
+    const Entry& entry = entries_[position - 1];
+    return !entry.removed && entry.foreign && entry.name == GUMBO_TAG_TITLE;
   }
 
   // Whether an element that went stands above `position`.
@@ -2106,10 +2122,7 @@ class NestingGuard {
   // of one below (`formatting`).
   void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
     const std::size_t title = Top(scope_);
-    if (title == 0 || entries_[title - 1].removed || !entries_[title - 1].foreign ||
-        entries_[title - 1].name != GUMBO_TAG_TITLE) {
-      return;
-    }
+    if (!IsKeptSvgTitle(title)) return;
     const auto above = std::upper_bound(special_.begin(), special_.end(), title);
     const std::size_t blocks_below = static_cast<std::size_t>(above - special_.begin());
     const std::size_t block_below =
@@ -2127,6 +2140,27 @@ class NestingGuard {
     // The guarded parse reads on in the nearest kept HTML element below.
     const auto html = std::lower_bound(kept_html_.begin(), kept_html_.end(), title);
     TakeOutOfGuardedParse(html == kept_html_.begin() ? 1 : *std::prev(html) + 1);
+    if (formatting.has_value() && block_in_title_ == *above) WriteTextReadInBlock();
+  }
+
+  // The guarded parse read the text of the block in the title: it is
+  // written again past the svg's end, each run apart, so that none joins
+  // with the next into a reference.
+  void WriteTextReadInBlock() {
+    for (const auto& [begin, end] : std::exchange(text_in_block_, {})) {
+      const std::string_view run = in_.substr(begin, end - begin);
+      std::size_t from = 0;
+      for (std::size_t amp = run.find("&#"); amp != std::string_view::npos;
+           amp = run.find("&#", from)) {
+        const std::optional<std::size_t> past = ReferencePastUnicodeEnd(run, amp);
+        out_ += run.substr(from, amp - from);
+        out_ += past ? kReplacementReference : "&#";
+        from = past ? *past : amp + 2;
+      }
+      out_ += run.substr(from);
+      out_ += kSeparator;
+    }
+    block_in_title_ = 0;
   }
 
   // Whether a formatting element, kept or removed, stands between the
@@ -2482,6 +2516,10 @@ class NestingGuard {
     }
     DropGoneTop(html_);
     DropGoneTop(removed_formatting_);
+    if (position == block_in_title_) {
+      block_in_title_ = 0;
+      text_in_block_.clear();
+    }
   }
 
   // The lists that may hold entries gone in place (html_, removed_formatting_
@@ -2618,6 +2656,10 @@ class NestingGuard {
   Positions kept_scope_;
   Positions kept_html_;
   Positions closed_foreign_;  // svg and math elements the guarded parse closed early
+  // The removed block that stands first in a kept svg title, and the text
+  // read since it opened (see WriteTextReadInBlock).
+  std::size_t block_in_title_ = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> text_in_block_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };

@@ -117,6 +117,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // a first round of the repair moves a table out, and the next the p.
       "<i><svg><title><pre><a><i><b><n><t><p><a></i>>",
       "<i><table><svg><title><a><i><b><n><b><p><A>></i>",
+      // The same with text in the pre before the other i: the guarded parse
+      // read it in the title, so it is written again past the svg's end.
+      "<i><svg><title><pre><a>><i><b><n><e><pre><a></i>",
       // The same with a kept div, under an a that went.
       "<i><svg><title><A><svg><i><b><l><v><div><a></i>>",
       // The cell of the removed table closes the svg; the guarded parse
