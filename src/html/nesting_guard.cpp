@@ -937,8 +937,16 @@ class NestingGuard {
       form_kept_ = true;  // until it goes past the limit
     }
     // Read by a table's rules, a form is put in and closed at once, so the
-    // pointer names a form that is no longer open.
-    if (name == GUMBO_TAG_FORM && InTableMode()) return tag.finish;
+    // pointer names a form that is no longer open. In a removed table, the
+    // guarded parse would read it by the rules of what encloses the table,
+    // and leave it open: so it goes, and the forms after it (see above).
+    if (name == GUMBO_TAG_FORM && InTableMode()) {
+      if (InRemovedTable()) {
+        form_kept_ = false;
+        Remove(tag);
+      }
+      return tag.finish;
+    }
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {

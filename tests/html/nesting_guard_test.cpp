@@ -132,6 +132,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The table, which went, bounds the scope of </p> in the whole source
       // only: there the tag makes an empty p in the svg.
       std::string("<p><n><t><table><svg></p>\0", 26),
+      // The removed table's rules close the form at once; the guarded parse
+      // would leave it open, and the svg's end tags then close nothing.
+      "<g><f><l><table><svg><title><form><table>>",
       // The space reopens the a that the first h1 closed, so the second
       // h1 opens in it and does not close the first.
       "<p><A><h1> <h1></h3><details></h1>n",
