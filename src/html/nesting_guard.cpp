@@ -1299,13 +1299,30 @@ class NestingGuard {
       // kept elements stand above that block: the parse of the whole source
       // leaves the element (a copy) and all above it open, which the
       // guarded parse, short of those blocks, would move on past, or close.
+      // Where only svg or math stands kept above that block, the guarded
+      // parse closes it first, so that its repair, short of blocks, closes
+      // the element and no more; the svg or math opens again after the tag,
+      // and the copy, which the guarded parse then lacks, counts as removed.
       const std::size_t last_moved = open > Top(scope_) ? LastMovedBlock(open) : 0;
+      const bool stops_short = open != 0 && !entries_[open - 1].removed && last_moved != 0 &&
+                               Top(kept_) > last_moved &&
+                               !MovesOnly(open, last_moved, /*removed=*/false);
+      const std::vector<std::size_t> foreign_above =
+          stops_short ? KeptForeignAbove(last_moved) : std::vector<std::size_t>{};
       const bool goes = open != 0 && (entries_[open - 1].removed ||
-                                      (last_moved != 0 && Top(kept_) > last_moved &&
-                                       !MovesOnly(open, last_moved, /*removed=*/false)));
+                                      (stops_short && foreign_above.empty()));
+      std::string reopened;
+      for (auto at = foreign_above.rbegin(); at != foreign_above.rend(); ++at) {
+        WriteEndTag(entries_[*at - 1]);
+      }
+      for (const std::size_t at : foreign_above) reopened += StartTagOf(entries_[at - 1]);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
-      if (goes) {
+      if (!reopened.empty() && stopped_at_last_block_) {
+        CountAsRemoved(Top(ByName(tag.name)));
+        Rewrite(tag.begin, tag.finish, Trimmed(tag, {}, false, false) + reopened);
+        restructured_ = true;
+      } else if (goes) {
         Remove(tag);
       } else if (!kept_blocks_written_.empty()) {
         Rewrite(tag.begin, tag.finish,
@@ -1315,6 +1332,26 @@ class NestingGuard {
     } else {
       RemoveIgnored(tag);
     }
+  }
+
+  // The kept elements above `position`, in order, where all are svg or
+  // math; none where any other is.
+  std::vector<std::size_t> KeptForeignAbove(std::size_t position) const {
+    std::vector<std::size_t> above(std::upper_bound(kept_.begin(), kept_.end(), position),
+                                   kept_.end());
+    for (const std::size_t at : above) {
+      if (!entries_[at - 1].foreign) return {};
+    }
+    return above;
+  }
+
+  // The start tag that opens `entry` again, as it was written.
+  std::string StartTagOf(const Entry& entry) {
+    Tag tag;
+    tag.begin = entry.source;
+    ReadTag(entry.source + 1, tag);
+    return Trimmed(tag, entry.renamed ? kRenamedSuffix : std::string_view(),
+                   CarriesAttributeHash(tag), KeepsReadValues(tag));
   }
 
   // Formatting elements that an end tag of another element closed: the
@@ -2199,20 +2236,28 @@ class NestingGuard {
       Entry& entry = entries_[*at - 1];
       if (entry.detached) continue;
       WriteEndTag(entry);
-      entry.removed = true;
-      for (Positions* p : {&kept_, &kept_formatting_, &kept_inline_, &kept_html_,
-                           &kept_special_, &kept_scope_}) {
-        Erase(*p, *at);
-      }
+      CountAsRemoved(*at);
       if (entry.foreign) {
         closed_foreign_.insert(
             std::lower_bound(closed_foreign_.begin(), closed_foreign_.end(), *at), *at);
       }
-      if (!entry.foreign && In<kFormatting>(entry.name)) {
-        Uncount(entry.name);
-        removed_formatting_.insert(
-            std::lower_bound(removed_formatting_.begin(), removed_formatting_.end(), *at), *at);
-      }
+    }
+  }
+
+  // The kept entry at `position`, which the guarded parse no longer has,
+  // counts as removed from here on.
+  void CountAsRemoved(std::size_t position) {
+    Entry& entry = entries_[position - 1];
+    entry.removed = true;
+    for (Positions* p : {&kept_, &kept_formatting_, &kept_inline_, &kept_html_, &kept_special_,
+                         &kept_scope_}) {
+      Erase(*p, position);
+    }
+    if (!entry.foreign && In<kFormatting>(entry.name)) {
+      Uncount(entry.name);
+      removed_formatting_.insert(
+          std::lower_bound(removed_formatting_.begin(), removed_formatting_.end(), position),
+          position);
     }
   }
 
@@ -2231,11 +2276,7 @@ class NestingGuard {
     restructured_ = true;
     for (const std::size_t position : std::exchange(closed_foreign_, {})) {
       Entry& entry = entries_[position - 1];
-      Tag tag;
-      tag.begin = entry.source;
-      ReadTag(entry.source + 1, tag);
-      out_ += Trimmed(tag, entry.renamed ? kRenamedSuffix : std::string_view(),
-                      CarriesAttributeHash(tag), KeepsReadValues(tag));
+      out_ += StartTagOf(entry);
       entry.removed = false;
       kept_.push_back(position);
       if (IsSpecial(entry)) kept_special_.push_back(position);

@@ -424,6 +424,14 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                     repeated("<div>", 6) +
                                     std::string("</A>\0<div><div></A>x<svg></A>\0", 30);
   EXPECT_EQ(TextAtDepth(nothing_above, 3), TextAtDepth(nothing_above, 1'000'000));
+  // Where only an svg stands above that block, the guarded parse closes it
+  // before the tag, so that its repair closes the a, and opens it again
+  // after: the whole source leaves a copy there, which the third </A>
+  // closes, and the last one then leaves the svg open for the NUL.
+  const std::string svg_above = "<a>" + repeated("<div>", 9) + std::string("<svg></A>\0", 10) +
+                                repeated("<div>", 7) +
+                                std::string("<svg></A><div>is</A><svg></A>\0", 30);
+  EXPECT_EQ(TextAtDepth(svg_above, 3), TextAtDepth(svg_above, 1'000'000));
   // The second </A> moves the removed form in place, and the parser's form
   // pointer follows it: </form> takes that form off the stack, so it goes.
   const std::string form = "<a>" + repeated("<div>", 8) + "<form>" + repeated("<div>", 3) +
