@@ -711,8 +711,9 @@ class NestingGuard {
       if (tag.self_closing) trimmed += " /";
     } else if (tag.attribute_count > 0) {
       // gumbo matches an end tag in svg or math by all it holds, so one
-      // that had attributes must still differ from the bare name.
-      trimmed += ' ';
+      // that had attributes must still differ from the bare name, and still
+      // have one: gumbo reads some without any otherwise.
+      trimmed += " a";
     }
     trimmed += '>';
     return trimmed;

@@ -643,16 +643,16 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
   constexpr Case kCases[] = {
       {"<div class=a id='b' hidden=\"no\">t</div>", "<div hidden>t</div>"},
       {"<INPUT Name=q TYPE=\"Hidden\" type=text/>", "<INPUT TYPE=\"Hidden\">"},
-      {"<span title=\"x>y\" lang=z>t</span x=1>", "<span>t</span >"},
+      {"<span title=\"x>y\" lang=z>t</span x=1>", "<span>t</span a>"},
       {"<details class=c open=''><dialog id=d open>", "<details open><dialog open>"},
       {"<math><annotation-xml id=1 encoding='text/html'>", "<math><annotation-xml encoding='text/html'>"},
       {"<svg><p color=red face=f size=1 x='2'/>t", "<svg><p color face size />t"},
       {"<isindex prompt='Найти: ' action=x>", "<isindex prompt='Найти: '>"},
       {"<body a b c><body d hidden hidden>", "<body><body hidden>"},
       {"<script type=a src=b>x</script c=d><title dir=rtl>t</title lang=ru>",
-       "<script type=a>x</script ><title>t</title >"},
+       "<script type=a>x</script a><title>t</title a>"},
       // In svg, </t x> closes the HTML t, and so must what it becomes.
-      {"<t><svg><t></t x>", "<t><svg><t></t >"},
+      {"<t><svg><t></t x>", "<t><svg><t></t a>"},
       // gumbo puts a repeated name without a value before the next name.
       {"<f a a hidden>x", "<f>x"},
       {"<f a A=1 hidden>x", "<f hidden>x"},
@@ -662,6 +662,10 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
     EXPECT_EQ(LimitNesting(c.source), c.limited) << "source: " << c.source;
   }
   EXPECT_EQ(LimitNesting(std::string("<f a \0\0\thidden>x", 16)), "<f>x");
+  // Without any, gumbo reads this end tag in math otherwise: it would close
+  // the g, and the NUL after it would no longer read as U+FFFD.
+  EXPECT_EQ(TextAtDepth(std::string("<g><math><ti6\0<svg></ti6\0\0</h>\0", 31), 1'000'000),
+            "\xEF\xBF\xBD");
   std::string many = "<div";
   for (int i = 0; i < 100'000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
   EXPECT_EQ(LimitNesting(many + " hidden>t</div>"), "<div hidden>t</div>");
