@@ -1300,23 +1300,24 @@ class NestingGuard {
       // kept elements stand above that block: the parse of the whole source
       // leaves the element (a copy) and all above it open, which the
       // guarded parse, short of those blocks, would move on past, or close.
-      // Where only svg or math stands kept above that block, the guarded
-      // parse closes it first, so that its repair, short of blocks, closes
-      // the element and no more; the svg or math opens again after the tag,
-      // and the copy, which the guarded parse then lacks, counts as removed.
+      // Where what stands kept above that block opens again alike (svg or
+      // math, a plain block, an inline element), the guarded parse closes
+      // it first, so that its repair, short of blocks, closes the element
+      // and no more; it opens again after the tag, and the copy, which the
+      // guarded parse then lacks, counts as removed.
       const std::size_t last_moved = open > Top(scope_) ? LastMovedBlock(open) : 0;
       const bool stops_short = open != 0 && !entries_[open - 1].removed && last_moved != 0 &&
                                Top(kept_) > last_moved &&
                                !MovesOnly(open, last_moved, /*removed=*/false);
-      const std::vector<std::size_t> foreign_above =
-          stops_short ? KeptForeignAbove(last_moved) : std::vector<std::size_t>{};
+      const std::vector<std::size_t> reopened_above =
+          stops_short ? KeptReopenedAlikeAbove(last_moved) : std::vector<std::size_t>{};
       const bool goes = open != 0 && (entries_[open - 1].removed ||
-                                      (stops_short && foreign_above.empty()));
+                                      (stops_short && reopened_above.empty()));
       std::string reopened;
-      for (auto at = foreign_above.rbegin(); at != foreign_above.rend(); ++at) {
+      for (auto at = reopened_above.rbegin(); at != reopened_above.rend(); ++at) {
         WriteEndTag(entries_[*at - 1]);
       }
-      for (const std::size_t at : foreign_above) reopened += StartTagOf(entries_[at - 1]);
+      for (const std::size_t at : reopened_above) reopened += StartTagOf(entries_[at - 1]);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
       if (!reopened.empty() && stopped_at_last_block_) {
@@ -1335,15 +1336,28 @@ class NestingGuard {
     }
   }
 
-  // The kept elements above `position`, in order, where all are svg or
-  // math; none where any other is.
-  std::vector<std::size_t> KeptForeignAbove(std::size_t position) const {
+  // The kept elements above `position`, in order, where all open again
+  // alike by their start tags (see ReopensAlike); none where any does not,
+  // or where more than kMovedBlocks stand there, so that each repair writes
+  // only a few tags.
+  std::vector<std::size_t> KeptReopenedAlikeAbove(std::size_t position) {
     std::vector<std::size_t> above(std::upper_bound(kept_.begin(), kept_.end(), position),
                                    kept_.end());
+    if (above.size() > kMovedBlocks) return {};
     for (const std::size_t at : above) {
-      if (!entries_[at - 1].foreign) return {};
+      if (!ReopensAlike(entries_[at - 1])) return {};
     }
     return above;
+  }
+
+  // svg and math elements, plain blocks where no p is in scope to close,
+  // and inline HTML elements that close nothing and are no formatting ones.
+  bool ReopensAlike(const Entry& entry) {
+    if (entry.detached) return false;
+    if (entry.foreign) return true;
+    if (In<kPlainBlocks>(entry.name)) return Top(ByName(GUMBO_TAG_P)) <= Top(scope_);
+    return !IsSpecial(entry) && !In<kFormatting>(entry.name) && !In<kImpliedEndTag>(entry.name) &&
+           entry.name != GUMBO_TAG_MAIN;
   }
 
   // The start tag that opens `entry` again, as it was written.

@@ -432,6 +432,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                 repeated("<div>", 7) +
                                 std::string("<svg></A><div>is</A><svg></A>\0", 30);
   EXPECT_EQ(TextAtDepth(svg_above, 3), TextAtDepth(svg_above, 1'000'000));
+  // The same with a kept div above that block, which opens again alike.
+  const std::string div_above = "<a>" + repeated("<div>", 11) + std::string("<svg></A>\0", 10) +
+                                repeated("<div>", 6) +
+                                std::string("</A><div><div></A>><svg></A>\0", 29);
+  EXPECT_EQ(TextAtDepth(div_above, 3), TextAtDepth(div_above, 1'000'000));
   // The second </A> moves the removed form in place, and the parser's form
   // pointer follows it: </form> takes that form off the stack, so it goes.
   const std::string form = "<a>" + repeated("<div>", 8) + "<form>" + repeated("<div>", 3) +
