@@ -2181,7 +2181,13 @@ class NestingGuard {
   // else where one that goes opens above a block that went, with the name
   // of one below (`formatting`).
   void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
-    const std::size_t title = Top(scope_);
+    std::size_t title = Top(scope_);
+    // A removed table, the block there, bounds the scope too, but is no
+    // marker: the repair reaches past it.
+    if (formatting.has_value() && scope_.size() > 1 && !entries_[title - 1].foreign &&
+        entries_[title - 1].name == GUMBO_TAG_TABLE && entries_[title - 1].removed) {
+      title = scope_[scope_.size() - 2];
+    }
     if (!IsKeptSvgTitle(title)) return;
     const auto above = std::upper_bound(special_.begin(), special_.end(), title);
     const std::size_t blocks_below = static_cast<std::size_t>(above - special_.begin());

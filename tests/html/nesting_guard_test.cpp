@@ -120,6 +120,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The same with text in the pre before the other i: the guarded parse
       // read it in the title, so it is written again past the svg's end.
       "<i><svg><title><pre><a>><i><b><n><e><pre><a></i>",
+      // The same where the block is a table, which bounds the scope too.
+      "<i><svg><title><table><a><i><b><n><b><p><A>5</i>",
       // The same with a kept div, under an a that went.
       "<i><svg><title><A><svg><i><b><l><v><div><a></i>>",
       // The cell of the removed table closes the svg; the guarded parse
