@@ -467,6 +467,7 @@ class NestingGuard {
     detached_kept_ = false;
     ended_by_tag_.clear();
     left_open_by_tag_.clear();
+    closed_removed_heading_ = false;
   }
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
@@ -1028,7 +1029,10 @@ class NestingGuard {
       CloseListItem(std::max(Top(ByName(GUMBO_TAG_DD)), Top(ByName(GUMBO_TAG_DT))));
     }
     if (In<kClosesParagraph>(name) && !(name == GUMBO_TAG_TABLE && quirks_)) CloseParagraph();
-    if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) Pop();
+    if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) {
+      closed_removed_heading_ = entries_.back().removed;
+      Pop();
+    }
     if (name == GUMBO_TAG_BUTTON) {
       // A button in scope ends, with all in it.
       if (const std::size_t open = Top(ByName(name)); open > Top(scope_)) PopTo(open);
@@ -2306,12 +2310,13 @@ class NestingGuard {
   }
 
   // A heading start tag closes a heading that is the current node. Where a
-  // removed element stands above a kept heading, it would close that one in
-  // the guarded parse only; so it goes, whatever the depth, and what it
-  // holds joins the kept heading.
+  // removed element stands above a kept heading, or the heading it closed
+  // was one, it would close that kept one in the guarded parse only; so it
+  // goes, whatever the depth, and what it holds joins the kept heading.
   bool ClosesKeptHeadingOnly(GumboTag name) const {
     const Entry* top = CurrentKept();
-    return In<kHeadings>(name) && top != nullptr && top != &entries_.back() && !top->foreign &&
+    return In<kHeadings>(name) && top != nullptr &&
+           (top != &entries_.back() || closed_removed_heading_) && !top->foreign &&
            In<kHeadings>(top->name);
   }
 
@@ -2737,6 +2742,7 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t kept_popped_ = 0;  // kept elements it closed
   bool detached_kept_ = false;   // it took a kept a off the stack
+  bool closed_removed_heading_ = false;  // it closed a removed heading, the current node
   bool reopened_kept_ = false;   // it reopened kept formatting elements
   bool stopped_at_last_block_ = false;  // its repair left elements open
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first

@@ -137,6 +137,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The removed table's rules close the form at once; the guarded parse
       // would leave it open, and the svg's end tags then close nothing.
       "<g><f><l><table><svg><title><form><table>>",
+      // The third h1 closes the second, which went, not the first.
+      "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // The space reopens the a that the first h1 closed, so the second
       // h1 opens in it and does not close the first.
       "<p><A><h1> <h1></h3><details></h1>n",
