@@ -24,6 +24,7 @@
 // written there and the run goes on, so that it still stops at every other
 // fault. Stored inputs are always held to every oracle.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cctype>
@@ -76,10 +77,16 @@ std::string TextWith(const std::string& source, std::size_t limit) {
   return html::InnerText(html::ParseHtml(source, limits).body());
 }
 
-// Whether gumbo's tree holds an svg or math element that the guard renames,
-// or a longer run of them, one right in another, than the guard lets stand.
-bool HasForeignContentTheGuardChanges(const GumboNode* root) {
-  const std::size_t max_run = html::NestingLimits{}.max_foreign_run;
+// What a tree holds of svg and math: the longest run of their elements, one
+// right in another (counted as the elements above the last), and whether
+// any is one that the guard renames.
+struct ForeignContent {
+  std::size_t longest_run = 0;
+  bool renamed = false;
+};
+
+ForeignContent ForeignContentOf(const GumboNode* root) {
+  ForeignContent content;
   std::vector<std::pair<const GumboNode*, std::size_t>> pending = {{root, 0}};
   while (!pending.empty()) {
     const auto [node, run] = pending.back();
@@ -87,13 +94,35 @@ bool HasForeignContentTheGuardChanges(const GumboNode* root) {
     if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE) continue;
     const GumboElement& element = node->v.element;
     const bool foreign = element.tag_namespace != GUMBO_NAMESPACE_HTML;
-    if (foreign && (html::IsRenamedInForeignContent(element.tag) || run == max_run)) return true;
+    if (foreign) {
+      content.longest_run = std::max(content.longest_run, run);
+      content.renamed = content.renamed || html::IsRenamedInForeignContent(element.tag);
+    }
     for (unsigned i = 0; i < element.children.length; ++i) {
       pending.emplace_back(static_cast<const GumboNode*>(element.children.data[i]),
                            foreign ? run + 1 : 0);
     }
   }
-  return false;
+  return content;
+}
+
+// Whether gumbo's tree holds an svg or math element that the guard renames,
+// or a longer run of them than the guard lets stand.
+bool HasForeignContentTheGuardChanges(const GumboNode* root) {
+  const ForeignContent content = ForeignContentOf(root);
+  return content.renamed || content.longest_run >= html::NestingLimits{}.max_foreign_run;
+}
+
+// Whether the guard's own parse, at limits never reached, holds a run of svg
+// and math elements as long as it lets stand: past it, that parse may read
+// their content otherwise than a parse at small limits, which keeps fewer.
+bool ReachesForeignRunLimit(const std::string& source) {
+  html::ParseLimits limits;
+  limits.nesting.max_depth = 1'000'000;
+  limits.nesting.max_formatting = 1'000'000;
+  const html::HtmlDocument document = html::ParseHtml(source, limits);
+  return document.body() != nullptr &&
+         ForeignContentOf(document.body()).longest_run + 2 >= html::NestingLimits{}.max_foreign_run;
 }
 
 // gumbo's parse of the source itself (its time grows with the square of
@@ -167,7 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const auto unlimited = VisibleByteCounts(TextWith(source, 1'000'000));
-  bool loses_text = !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited);
+  bool loses_text = !LosesNothing(VisibleByteCounts(TextWith(source, 3)), unlimited) &&
+                    !ReachesForeignRunLimit(source);
   if (!loses_text && !MayAbortGumbo(source) && source.find("</><") == std::string::npos &&
       !HasReferencePastUnicode(source)) {
     const std::optional<std::string> unguarded = UnguardedText(source);
