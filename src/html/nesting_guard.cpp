@@ -2121,7 +2121,8 @@ class NestingGuard {
                              !IsPartOfRemovedTable(name, foreign);
     const bool removed = (past_limit && !keeps_context && !ShownOnlyIfKept(name) &&
                           !closed_kept && !moved_block && !leaves_inline &&
-                          !bounds_formatting && !IsPartOfKeptTable(name, foreign)) ||
+                          !bounds_formatting && !IsPartOfKeptTable(name, foreign) &&
+                          !SpacesOutAnchor(entry)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text) ||
                          PastForeignRun(entry) || glyph_read_as_html ||
                          ClosesKeptHeadingOnly(name);
@@ -2318,6 +2319,28 @@ class NestingGuard {
     return In<kHeadings>(name) && top != nullptr &&
            (top != &entries_.back() || closed_removed_heading_) && !top->foreign &&
            In<kHeadings>(top->name);
+  }
+
+  // The repair of a formatting element copies those of the 3 elements right
+  // below each block it moves that are on the list. Where removed inline
+  // elements stand between, the guarded parse would find a kept one there
+  // that the whole source finds further down, and copy it: a hidden a, say,
+  // whose copy would then hold the block. Other formatting elements it is
+  // made to take off its list (see DropInGuardedParseBelow), but an a or a
+  // nobr that an element like it repaired instead; so the inline elements
+  // among the 3 right above a kept a or nobr stay, whatever the depth.
+  bool SpacesOutAnchor(const Entry& entry) const {
+    const std::size_t anchor = Top(kept_formatting_);
+    if (entry.foreign || IsSpecial(entry) || In<kFormatting>(entry.name) || anchor == 0 ||
+        !RepairsOldOne(entries_[anchor - 1].name) || !entries_[anchor - 1].listed ||
+        Top(special_) > anchor) {
+      return false;
+    }
+    std::size_t above = 0;
+    for (std::size_t i = anchor; i < entries_.size() && above < 3; ++i) {
+      if (!entries_[i].gone) ++above;
+    }
+    return above < 3;
   }
 
   // Whether the repair of a kept formatting element in scope would move

@@ -137,6 +137,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The removed table's rules close the form at once; the guarded parse
       // would leave it open, and the svg's end tags then close nothing.
       "<g><f><l><table><svg><title><form><table>>",
+      // The repair for </i> copies none of the 3 elements below the div, so
+      // not the hidden a under them, which the removed g and v keep from
+      // the guarded parse's 3: they stay.
+      "<i><a hidden><e><g><v><div>></i>",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // The space reopens the a that the first h1 closed, so the second
