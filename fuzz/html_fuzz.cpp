@@ -107,10 +107,11 @@ ForeignContent ForeignContentOf(const GumboNode* root) {
 }
 
 // Whether gumbo's tree holds an svg or math element that the guard renames,
-// or a longer run of them than the guard lets stand.
+// or a longer run of them than the guard lets stand (those that open HTML
+// islands go a level earlier).
 bool HasForeignContentTheGuardChanges(const GumboNode* root) {
   const ForeignContent content = ForeignContentOf(root);
-  return content.renamed || content.longest_run >= html::NestingLimits{}.max_foreign_run;
+  return content.renamed || content.longest_run + 1 >= html::NestingLimits{}.max_foreign_run;
 }
 
 // Whether the guard's own parse, at limits never reached, holds a run of svg
