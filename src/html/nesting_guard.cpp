@@ -2149,9 +2149,8 @@ class NestingGuard {
     if (!removed && IsSpecial(entry) && !foreign && RemovedAbove(Top(scope_))) {
       CloseSvgOfTitleBeforeRepair(std::nullopt);
     }
-    const bool first_in_kept_title =
-        removed && IsSpecial(entry) && !foreign && IsKeptSvgTitle(Top(scope_)) &&
-        Top(special_) < Top(scope_);
+    const bool first_in_kept_title = IsSpecial(entry) && !foreign &&
+                                     IsKeptSvgTitle(Top(scope_)) && Top(special_) < Top(scope_);
     Open(entry);
     if (first_in_kept_title) {
       block_in_title_ = entries_.size();
@@ -2183,8 +2182,8 @@ class NestingGuard {
   // it, by end tags of their own: past that, the text shows in either
   // parse. That is where the block goes, if a formatting element below has
   // another of its name above the title already (`formatting` is nothing);
-  // else where one that goes opens above a block that went, with the name
-  // of one below (`formatting`).
+  // else where one that goes opens above the block, with the name of one
+  // below (`formatting`).
   void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
     std::size_t title = Top(scope_);
     // A removed table, the block there, bounds the scope too, but is no
@@ -2201,7 +2200,7 @@ class NestingGuard {
     if (formatting.has_value()) {
       const Positions& like = ByName(*formatting);
       const auto below = std::lower_bound(like.begin(), like.end(), title);
-      if (above == special_.end() || !entries_[*above - 1].removed || below == like.begin() ||
+      if (above == special_.end() || below == like.begin() ||
           *std::prev(below) < block_below) {
         return;
       }
@@ -2754,8 +2753,8 @@ class NestingGuard {
   Positions kept_scope_;
   Positions kept_html_;
   Positions closed_foreign_;  // svg and math elements the guarded parse closed early
-  // The removed block that stands first in a kept svg title, and the text
-  // read since it opened (see WriteTextReadInBlock).
+  // The block that stands first in a kept svg title, and the text read
+  // since it opened (see WriteTextReadInBlock).
   std::size_t block_in_title_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> text_in_block_;
   std::array<std::size_t, kTagCount> formatting_{};

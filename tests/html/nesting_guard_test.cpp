@@ -122,6 +122,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<i><svg><title><pre><a>><i><b><n><e><pre><a></i>",
       // The same where the block is a table, which bounds the scope too.
       "<i><svg><title><table><a><i><b><n><b><p><A>5</i>",
+      // The same where the block is a kept h1, which closed an svg.
+      "<i><svg><title><svg><h1><a><i><b><n><b><p><A></i>y",
       // The same with a kept div, under an a that went.
       "<i><svg><title><A><svg><i><b><l><v><div><a></i>>",
       // The cell of the removed table closes the svg; the guarded parse
