@@ -1,7 +1,9 @@
 // Fuzzes HtmlToText on any bytes, with three oracles, since every character
 // of text must survive the nesting guard:
 // - with a tiny depth limit the guard removes tags everywhere, yet no visible
-//   character may be lost against the guard's parse at a limit never reached;
+//   character may be lost against the guard's parse at a limit never reached
+//   (but where a run of svg and math elements reaches the guard's own limit
+//   there, past which that parse reads their content otherwise);
 // - at that limit, the guard (which also drops end tags that close nothing
 //   and attributes the text never reads) may lose nothing against gumbo's
 //   own parse of the source; left out there are sources with CDATA sections,
@@ -14,11 +16,13 @@
 //
 // The guard may still lose text at small limits, where the guarded parse
 // departs from the parse of the whole source around a formatting repair;
-// with the tag dictionary, hunts still find such inputs. Among them: the
-// repair of a removed element that moves blocks out of an svg title (or
-// another HTML island in svg or math) in the whole source only; a heading
-// start tag after a repair that closes a heading in one parse and not in
-// the other; a list item that closes another through an svg title.
+// with the tag dictionary, long hunts on stored losses still find such
+// inputs. Among them: text in a kept block in an svg title, written before
+// the element that lets a repair below move that block out; a hidden a that
+// a repair copies in the guarded parse only, past a formatting element that
+// went among the 3 below a block; repeated </A> that stop at their 8th block
+// over blocks that went, under a heading or a list; a cell that went, which
+// keeps the whole source from reopening a kept a before an svg.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
