@@ -1324,7 +1324,7 @@ class NestingGuard {
       for (const std::size_t at : reopened_above) reopened += StartTagOf(entries_[at - 1]);
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
-      if (!reopened.empty() && stopped_at_last_block_) {
+      if (!reopened.empty()) {
         CountAsRemoved(Top(ByName(tag.name)));
         Rewrite(tag.begin, tag.finish, Trimmed(tag, {}, false, false) + reopened);
         restructured_ = true;
