@@ -1254,7 +1254,7 @@ class NestingGuard {
   bool EndForeignTag(const Tag& tag) {
     if (entries_.empty() || !entries_.back().foreign) return false;
     const auto found =
-        foreign_by_name_.find(Lowercase(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
+        foreign_by_name_.find(ForeignName(in_.substr(tag.begin + 2, tag.finish - tag.begin - 3)));
     if (found == foreign_by_name_.end()) return false;
     const std::size_t open = Top(found->second);
     if (open <= Top(html_)) return false;
@@ -1263,7 +1263,15 @@ class NestingGuard {
   }
 
   // The key of an svg or math element in foreign_by_name_.
-  static std::string ForeignKey(const Entry& entry) { return Lowercase(entry.written_name); }
+  static std::string ForeignKey(const Entry& entry) { return ForeignName(entry.written_name); }
+
+  // gumbo compares those names of equal length as C strings, up to the
+  // first NUL: past it, only the length tells them apart.
+  static std::string ForeignName(std::string_view written) {
+    const std::size_t nul = written.find('\0');
+    if (nul == std::string_view::npos) return Lowercase(written);
+    return Lowercase(written.substr(0, nul + 1)) + std::to_string(written.size());
+  }
 
   static std::string Lowercase(std::string_view name) {
     std::string lower(name);

@@ -145,6 +145,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<i><a hidden><e><g><v><div>></i>",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
+      // gumbo compares svg and math names of one length up to their first
+      // NUL, so </ti6\0h> closes the removed ti6\0g, not the g.
+      std::string("<a><g><math><ti6\0g></ti6\0h>\0", 28),
       // The space reopens the a that the first h1 closed, so the second
       // h1 opens in it and does not close the first.
       "<p><A><h1> <h1></h3><details></h1>n",
