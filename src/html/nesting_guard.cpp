@@ -472,9 +472,18 @@ class NestingGuard {
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
   void TrimAttributesIfKept(const Tag& tag) {
-    if (kept_from_ <= tag.begin && (HasUnreadAttributes(tag) || CarriesAttributeHash(tag))) {
+    if (kept_from_ <= tag.begin && (HasUnreadAttributes(tag) || CarriesAttributeHash(tag)) &&
+        !MatchesPastNul(tag)) {
       WriteTag(tag);
     }
+  }
+
+  // gumbo matches an end tag in svg or math by its name up to a NUL, and by
+  // the length of all it holds (see ForeignName): past a NUL in the name,
+  // one with a few attributes stays as written.
+  static bool MatchesPastNul(const Tag& tag) {
+    return tag.end && tag.attribute_count <= kMovedBlocks &&
+           tag.written_name.find('\0') != std::string_view::npos;
   }
 
   // The parser tells formatting elements apart by their attributes (see

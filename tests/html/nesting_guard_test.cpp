@@ -684,6 +684,10 @@ TEST(NestingGuardTest, KeepsOnlyTheAttributesThatDecideWhatShows) {
   // the g, and the NUL after it would no longer read as U+FFFD.
   EXPECT_EQ(TextAtDepth(std::string("<g><math><ti6\0<svg></ti6\0\0</h>\0", 31), 1'000'000),
             "\xEF\xBF\xBD");
+  // Past a NUL in the name, gumbo matches by length too: the attribute
+  // stays, or the end tag would close nothing but the n, past the math.
+  EXPECT_EQ(TextAtDepth(std::string("<n><math><ti6\0svg></ti6\0/\xBFt>\0", 29), 1'000'000),
+            "\xEF\xBF\xBD");
   std::string many = "<div";
   for (int i = 0; i < 100'000; ++i) many += " a" + std::to_string(i) + "=\"v\"";
   EXPECT_EQ(LimitNesting(many + " hidden>t</div>"), "<div hidden>t</div>");
