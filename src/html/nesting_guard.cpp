@@ -482,7 +482,7 @@ class NestingGuard {
   // the length of all it holds (see ForeignName): past a NUL in the name,
   // one with a few attributes stays as written.
   static bool MatchesPastNul(const Tag& tag) {
-    return tag.end && tag.attribute_count <= kMovedBlocks &&
+    return tag.end && tag.attribute_count <= kEndTagAttributesKept &&
            tag.written_name.find('\0') != std::string_view::npos;
   }
 
@@ -2792,6 +2792,9 @@ class NestingGuard {
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;
   static constexpr std::size_t kLongLeftOpen = 64;
+  // The most attributes of an end tag kept as written (see MatchesPastNul):
+  // gumbo compares each with all before it.
+  static constexpr std::size_t kEndTagAttributesKept = 8;
   // The markers in the parser's list of formatting elements, oldest first
   // after one that stands for its start: when each was opened, and the
   // elements remembered after it, oldest first.
