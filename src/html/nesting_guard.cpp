@@ -1381,11 +1381,17 @@ class NestingGuard {
            entry.name != GUMBO_TAG_MAIN;
   }
 
-  // The start tag that opens `entry` again, as it was written.
-  std::string StartTagOf(const Entry& entry) {
+  // The start tag of `entry`, read again from the source.
+  Tag StartTagRead(const Entry& entry) {
     Tag tag;
     tag.begin = entry.source;
     ReadTag(entry.source + 1, tag);
+    return tag;
+  }
+
+  // The start tag that opens `entry` again, as it was written.
+  std::string StartTagOf(const Entry& entry) {
+    const Tag tag = StartTagRead(entry);
     return Trimmed(tag, entry.renamed ? kRenamedSuffix : std::string_view(),
                    CarriesAttributeHash(tag), KeepsReadValues(tag));
   }
@@ -1538,10 +1544,7 @@ class NestingGuard {
     if (alike.empty() || alike.front()->opened != entry.opened) return;
     const std::size_t kept = KeptAmong(alike);
     if (kept > 3) return;
-    Tag tag;
-    tag.begin = entry.source;
-    ReadTag(entry.source + 1, tag);
-    WriteClosedAtOnce(tag, 4 - kept, current_tag_);
+    WriteClosedAtOnce(StartTagRead(entry), 4 - kept, current_tag_);
   }
 
   // An <a> start tag, or a <nobr> one while a nobr is in scope, first
@@ -2178,7 +2181,7 @@ class NestingGuard {
   bool IsKeptSvgTitle(std::size_t position) const {
     if (position == 0) return false;
     const Entry& entry = entries_[position - 1];
-    return !entry.removed && entry.foreign && entry.name == GUMBO_TAG_TITLE;
+    return !entry.removed && entry.space == GUMBO_NAMESPACE_SVG && entry.name == GUMBO_TAG_TITLE;
   }
 
   // Whether an element that went stands above `position`.
@@ -2309,7 +2312,7 @@ class NestingGuard {
   // again at `at`, so that both read what follows alike.
   void ReopenClosedForeign(std::size_t at) {
     if (closed_foreign_.empty() || closed_foreign_.front() < Top(kept_) ||
-        !entries_.back().foreign || entries_.back().integration || InForeignContent()) {
+        !InForeignContentOfWholeSource() || InForeignContent()) {
       return;
     }
     KeepUpTo(at);
