@@ -71,14 +71,19 @@ bool LosesNothing(const ByteCounts& text, const ByteCounts& reference) {
   return true;
 }
 
-// The text of `source` with both limits on depth at `limit`. The limit on
-// runs of svg and math elements stays as it is: past it the guard reads their
-// content as it can, not as the parse of the whole source does.
-std::string TextWith(const std::string& source, std::size_t limit) {
+// Both limits on depth at `limit`. The limit on runs of svg and math
+// elements stays as it is: past it the guard reads their content as it can,
+// not as the parse of the whole source does.
+html::ParseLimits DepthLimits(std::size_t limit) {
   html::ParseLimits limits;
   limits.nesting.max_depth = limit;
   limits.nesting.max_formatting = limit;
-  return html::InnerText(html::ParseHtml(source, limits).body());
+  return limits;
+}
+
+// The text of `source` at those limits.
+std::string TextWith(const std::string& source, std::size_t limit) {
+  return html::InnerText(html::ParseHtml(source, DepthLimits(limit)).body());
 }
 
 // What a tree holds of svg and math: the longest run of their elements, one
@@ -122,10 +127,7 @@ bool HasForeignContentTheGuardChanges(const GumboNode* root) {
 // and math elements as long as it lets stand: past it, that parse may read
 // their content otherwise than a parse at small limits, which keeps fewer.
 bool ReachesForeignRunLimit(const std::string& source) {
-  html::ParseLimits limits;
-  limits.nesting.max_depth = 1'000'000;
-  limits.nesting.max_formatting = 1'000'000;
-  const html::HtmlDocument document = html::ParseHtml(source, limits);
+  const html::HtmlDocument document = html::ParseHtml(source, DepthLimits(1'000'000));
   return document.body() != nullptr &&
          ForeignContentOf(document.body()).longest_run + 2 >= html::NestingLimits{}.max_foreign_run;
 }
