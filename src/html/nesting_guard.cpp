@@ -2347,14 +2347,20 @@ class NestingGuard {
   // whose copy would then hold the block. Other formatting elements it is
   // made to take off its list (see DropInGuardedParseBelow), but an a or a
   // nobr that an element like it repaired instead; so the inline elements
-  // among the 3 right above a kept a or nobr stay, whatever the depth.
+  // among the 3 right above a kept a or nobr stay, whatever the depth, and
+  // whatever kept formatting elements stand among them.
   bool SpacesOutAnchor(const Entry& entry) const {
-    const std::size_t anchor = Top(kept_formatting_);
-    if (entry.foreign || IsSpecial(entry) || In<kFormatting>(entry.name) || anchor == 0 ||
-        !RepairsOldOne(entries_[anchor - 1].name) || !entries_[anchor - 1].listed ||
-        Top(special_) > anchor) {
-      return false;
+    if (entry.foreign || IsSpecial(entry) || In<kFormatting>(entry.name)) return false;
+    std::size_t anchor = 0;
+    for (auto it = kept_formatting_.rbegin(); it != kept_formatting_.rend(); ++it) {
+      if (*it < Top(special_)) break;
+      const Entry& kept = entries_[*it - 1];
+      if (RepairsOldOne(kept.name) && kept.listed) {
+        anchor = *it;
+        break;
+      }
     }
+    if (anchor == 0) return false;
     std::size_t above = 0;
     for (std::size_t i = anchor; i < entries_.size() && above < 3; ++i) {
       if (!entries_[i].gone) ++above;

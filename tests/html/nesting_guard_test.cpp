@@ -143,6 +143,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // not the hidden a under them, which the removed g and v keep from
       // the guarded parse's 3: they stay.
       "<i><a hidden><e><g><v><div>></i>",
+      // The same with a kept u above the a: the d's still stand between.
+      "<i><a hidden><u><d><d><div></i>t",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // gumbo compares svg and math names of one length up to their first
