@@ -2341,16 +2341,17 @@ class NestingGuard {
   }
 
   // The repair of a formatting element copies those of the 3 elements right
-  // below each block it moves that are on the list. Where removed inline
-  // elements stand between, the guarded parse would find a kept one there
-  // that the whole source finds further down, and copy it: a hidden a, say,
-  // whose copy would then hold the block. Other formatting elements it is
-  // made to take off its list (see DropInGuardedParseBelow), but an a or a
-  // nobr that an element like it repaired instead; so the inline elements
-  // among the 3 right above a kept a or nobr stay, whatever the depth, and
-  // whatever kept formatting elements stand among them.
+  // below each block it moves that are on the list. Where removed elements
+  // stand between, the guarded parse would find a kept one there that the
+  // whole source finds further down, and copy it: a hidden a, say, whose
+  // copy would then hold the block. Other formatting elements it is made to
+  // take off its list (see DropInGuardedParseBelow), but an a or a nobr that
+  // an element like it repaired instead; so the elements among the 3 right
+  // above a kept a or nobr stay, whatever the depth. Formatting elements
+  // too, past their own limit: the repair counts them whether it copies
+  // them or not.
   bool SpacesOutAnchor(const Entry& entry) const {
-    if (entry.foreign || IsSpecial(entry) || In<kFormatting>(entry.name)) return false;
+    if (entry.foreign || IsSpecial(entry) || RepairsOldOne(entry.name)) return false;
     std::size_t anchor = 0;
     for (auto it = kept_formatting_.rbegin(); it != kept_formatting_.rend(); ++it) {
       if (*it < Top(special_)) break;

@@ -57,10 +57,11 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
        "<r><l><svg><s><a><svg><title><a></a></title></svg>"},
       // The repair of the removed i opens again the A that the repair for
       // </b> left open off the list, counted as it was: as none, so the
-      // last <a>, repairing the a that went, closes no kept one.
-      {"<a><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
+      // last <a>, repairing the a that went, closes no kept one. (The l's,
+      // the 3 elements above the first a, stay.)
+      {"<a><l><l><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
        "<a></i><a>",
-       "<a><l><div><div><A><div><div><div><div></a><div><div></a>"},
+       "<a><l><l><l><div><div><A><div><div><div><div></a><div><div></a>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
@@ -143,8 +144,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // not the hidden a under them, which the removed g and v keep from
       // the guarded parse's 3: they stay.
       "<i><a hidden><e><g><v><div>></i>",
-      // The same with a kept u above the a: the d's still stand between.
+      // The same with a kept u above the a: the d's still stand between;
+      // and with a b there past the limit on formatting elements.
       "<i><a hidden><u><d><d><div></i>t",
+      "<i><a hidden><u><b><t><div></i>>",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // gumbo compares svg and math names of one length up to their first
