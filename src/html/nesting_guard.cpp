@@ -220,7 +220,7 @@ class NestingGuard {
         ++pos;  // the '<' is text
         continue;
       }
-      if (block_in_title_ != 0 && text_from_ < pos) text_in_block_.emplace_back(text_from_, pos);
+      if (title_with_block_ != 0 && text_from_ < pos) text_in_block_.emplace_back(text_from_, pos);
       if (text_from_ < pos && InTableMode() && !InForeignContentOfWholeSource()) {
         table_text_pending_ = true;
       }
@@ -2173,7 +2173,7 @@ class NestingGuard {
                                      IsKeptSvgTitle(Top(scope_)) && Top(special_) < Top(scope_);
     Open(entry);
     if (first_in_kept_title) {
-      block_in_title_ = entries_.size();
+      title_with_block_ = Top(scope_);
       text_in_block_.clear();
     }
   }
@@ -2230,7 +2230,7 @@ class NestingGuard {
     // The guarded parse reads on in the nearest kept HTML element below.
     const auto html = std::lower_bound(kept_html_.begin(), kept_html_.end(), title);
     TakeOutOfGuardedParse(html == kept_html_.begin() ? 1 : *std::prev(html) + 1);
-    if (formatting.has_value() && block_in_title_ == *above) WriteTextReadInBlock();
+    if (formatting.has_value() && title_with_block_ == title) WriteTextReadInBlock();
   }
 
   // The guarded parse read the text of the block in the title: it is
@@ -2250,7 +2250,7 @@ class NestingGuard {
       out_ += run.substr(from);
       out_ += kSeparator;
     }
-    block_in_title_ = 0;
+    title_with_block_ = 0;
   }
 
   // Whether a formatting element, kept or removed, stands between the
@@ -2596,6 +2596,7 @@ class NestingGuard {
   void PopCurrent() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
+    const bool ends_block_in_title = EndsBlockInTitle(position);
     bool remembered = false;
     if (!silent_ && !leaving_list_ && !entry.foreign && !entry.detached &&
         In<kFormatting>(entry.name) && position != closed_by_own_end_) {
@@ -2640,10 +2641,21 @@ class NestingGuard {
     }
     DropGoneTop(html_);
     DropGoneTop(removed_formatting_);
-    if (position == block_in_title_) {
-      block_in_title_ = 0;
+    if (ends_block_in_title) {
+      title_with_block_ = 0;
       text_in_block_.clear();
     }
+  }
+
+  // Whether popping the entry at `position` ends the first block of the
+  // kept svg title whose text is kept: it does with the title, or closed
+  // itself, but not where a repair only pops it to open it again, still
+  // first in the title.
+  bool EndsBlockInTitle(std::size_t position) const {
+    if (title_with_block_ == 0) return false;
+    const auto block = std::upper_bound(special_.begin(), special_.end(), title_with_block_);
+    return position == title_with_block_ ||
+           (!silent_ && block != special_.end() && *block == position);
   }
 
   // The lists that may hold entries gone in place (html_, removed_formatting_
@@ -2780,9 +2792,9 @@ class NestingGuard {
   Positions kept_scope_;
   Positions kept_html_;
   Positions closed_foreign_;  // svg and math elements the guarded parse closed early
-  // The block that stands first in a kept svg title, and the text read
-  // since it opened (see WriteTextReadInBlock).
-  std::size_t block_in_title_ = 0;
+  // The kept svg title in which a block stands first, and the text read
+  // since that block opened (see WriteTextReadInBlock).
+  std::size_t title_with_block_ = 0;
   std::vector<std::pair<std::size_t, std::size_t>> text_in_block_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.

@@ -121,6 +121,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The same with text in the pre before the other i: the guarded parse
       // read it in the title, so it is written again past the svg's end.
       "<i><svg><title><pre><a>><i><b><n><e><pre><a></i>",
+      // The same where the <a> first moves the div, which went, with the n
+      // in it: it stays first in the title.
+      "<i><svg><title><A><div><a>n<i><b><b><b<><P><a></i>g",
       // The same where the block is a table, which bounds the scope too.
       "<i><svg><title><table><a><i><b><n><b><p><A>5</i>",
       // The same where the block is a kept h1, which closed an svg.
