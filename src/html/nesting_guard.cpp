@@ -26,6 +26,9 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::string_view kSeparator = "<!---->";
 // The reference of U+FFFD, in decimal, that stands in for one past U+10FFFF.
 constexpr std::string_view kReplacementReference = "&#65533";
+// The name of an end tag that the rules of a table, its bodies and its rows
+// ignore, whatever is open.
+constexpr std::string_view kIgnoredByTable = "caption";
 constexpr int kTagCount = GUMBO_TAG_LAST + 1;
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -2023,8 +2026,10 @@ class NestingGuard {
   // token read by the table's rules ends: a tag read as svg or math, or text
   // in them, leaves that mode on. The first end tag in svg or math there
   // that closes nothing, read by the table's rules, still ends it, and with
-  // it how NUL and the rest of the text there read; so it stays. Not in a
-  // removed table, whose rules the guarded parse does not follow.
+  // it how NUL and the rest of the text there read; so it stays, as an end
+  // tag that the table's rules ignore, since with elements gone between,
+  // its own name might close one in the guarded parse. Not in a removed
+  // table, whose rules the guarded parse does not follow.
   bool ReadsOnAsTableText() {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
     return ends_table_text_ && InForeignContentOfWholeSource() && table > 0 &&
@@ -2044,20 +2049,25 @@ class NestingGuard {
   // source reads them by that table's rules, so they go with it: the guarded
   // parse would read them by the rules of what encloses it (a kept cell).
   void RemoveIgnored(const Tag& tag) {
-    if (ReadsOnAsTableText()) return;
+    const bool ends_table_text = ReadsOnAsTableText();
     switch (tag.name) {
       case GUMBO_TAG_P:
-        if (ClosesKeptParagraphOnly()) Remove(tag);
+        if (!ends_table_text && ClosesKeptParagraphOnly()) Remove(tag);
         return;
       case GUMBO_TAG_BR: case GUMBO_TAG_HTML: case GUMBO_TAG_HEAD:
       case GUMBO_TAG_BODY: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_NOSCRIPT:
       case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_FORM:
         return;
       case GUMBO_TAG_TBODY: case GUMBO_TAG_TR: case GUMBO_TAG_COLGROUP:
-        if (IsPartOfRemovedTable(tag.name, false)) Remove(tag);
+        if (!ends_table_text && IsPartOfRemovedTable(tag.name, false)) Remove(tag);
         return;
       default:
-        if (!In<kFormatting>(tag.name)) Remove(tag);
+        if (In<kFormatting>(tag.name)) return;
+        if (!ends_table_text) {
+          Remove(tag);
+        } else if (!foreign_by_name_.contains(std::string(kIgnoredByTable))) {
+          Rewrite(tag.begin, tag.finish, "</" + std::string(kIgnoredByTable) + ">");
+        }
     }
   }
 

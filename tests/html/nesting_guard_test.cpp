@@ -137,6 +137,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // "m" leaves gumbo reading table text, which the second </t> ends;
       // without it, gumbo would drop the NUL.
       std::string("<table><math><mn><m><a></t>m<malignmark></t>></form>\0", 53),
+      // Past the removed div, </t> would close the i8 with the math in it,
+      // and so end the table text only after the NUL.
+      std::string("<table> <t><i8><div><math><mi>x</mi>a</t>\0", 42),
       // The table, which went, bounds the scope of </p> in the whole source
       // only: there the tag makes an empty p in the svg.
       std::string("<p><n><t><table><svg></p>\0", 26),
