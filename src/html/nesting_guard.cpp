@@ -250,6 +250,11 @@ class NestingGuard {
   // each scope question takes constant time.
   using Positions = std::vector<std::size_t>;
   static std::size_t Top(const Positions& p) { return p.empty() ? 0 : p.back(); }
+  // The greatest of `positions` below `position`, or 0.
+  static std::size_t NearestBelow(const Positions& positions, std::size_t position) {
+    const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+    return at == positions.begin() ? 0 : *std::prev(at);
+  }
 
   // ---- Tokenizer -------------------------------------------------------
 
@@ -1375,13 +1380,25 @@ class NestingGuard {
   }
 
   // svg and math elements, plain blocks where no p is in scope to close,
-  // and inline HTML elements that close nothing and are no formatting ones.
+  // a p where no other is in button scope below it, and inline HTML
+  // elements that close nothing and are no formatting ones.
   bool ReopensAlike(const Entry& entry) {
     if (entry.detached) return false;
     if (entry.foreign) return true;
     if (In<kPlainBlocks>(entry.name)) return Top(ByName(GUMBO_TAG_P)) <= Top(scope_);
+    if (entry.name == GUMBO_TAG_P) return !HasParagraphInButtonScopeBelow(PositionOf(entry));
     return !IsSpecial(entry) && !In<kFormatting>(entry.name) && !In<kImpliedEndTag>(entry.name) &&
            entry.name != GUMBO_TAG_MAIN;
+  }
+
+  bool HasParagraphInButtonScopeBelow(std::size_t position) {
+    const std::size_t below = NearestBelow(ByName(GUMBO_TAG_P), position);
+    return below > std::max(NearestBelow(scope_, position),
+                            NearestBelow(ByName(GUMBO_TAG_BUTTON), position));
+  }
+
+  std::size_t PositionOf(const Entry& entry) const {
+    return static_cast<std::size_t>(&entry - entries_.data()) + 1;
   }
 
   // The start tag of `entry`, read again from the source.

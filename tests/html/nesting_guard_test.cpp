@@ -309,6 +309,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // So does </A> for the a that went, which the guarded parse does not
       // see: the svg must stay open there too.
       std::string("<r><d><b><a><div><div><div><div><div><div><div><div><svg></A>\0", 62),
+      // The first </A> stops at the 8th block, past the second h1, which
+      // went, and leaves the p open above its copy: the guarded parse
+      // closes the p first and opens it again after, so the second </A>
+      // closes no copy with the svg in it.
+      std::string("<a><div><div><div><h1><d><h1><div><div><div><p></A>\0</A><svg></A>\0", 66),
       // In an annotation-xml, an svg tag opens an svg root, where the mi is
       // no MathML text element and a NUL shows as U+FFFD.
       std::string("<t><math><t><annotation-xml><svg><mi>\0", 38),
