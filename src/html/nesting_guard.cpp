@@ -1380,12 +1380,19 @@ class NestingGuard {
   }
 
   // svg and math elements, plain blocks where no p is in scope to close,
-  // a p where no other is in button scope below it, and inline HTML
-  // elements that close nothing and are no formatting ones.
+  // headings too where the kept element right below is none, a p where no
+  // other is in button scope below it, and inline HTML elements that close
+  // nothing and are no formatting ones.
   bool ReopensAlike(const Entry& entry) {
     if (entry.detached) return false;
     if (entry.foreign) return true;
     if (In<kPlainBlocks>(entry.name)) return Top(ByName(GUMBO_TAG_P)) <= Top(scope_);
+    if (In<kHeadings>(entry.name)) {
+      const std::size_t below = NearestBelow(kept_, PositionOf(entry));
+      return Top(ByName(GUMBO_TAG_P)) <= Top(scope_) &&
+             (below == 0 || entries_[below - 1].foreign ||
+              !In<kHeadings>(entries_[below - 1].name));
+    }
     if (entry.name == GUMBO_TAG_P) return !HasParagraphInButtonScopeBelow(PositionOf(entry));
     return !IsSpecial(entry) && !In<kFormatting>(entry.name) && !In<kImpliedEndTag>(entry.name) &&
            entry.name != GUMBO_TAG_MAIN;

@@ -314,6 +314,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // closes the p first and opens it again after, so the second </A>
       // closes no copy with the svg in it.
       std::string("<a><div><div><div><h1><d><h1><div><div><div><p></A>\0</A><svg></A>\0", 66),
+      // So does the second </A>, past the divs that went in the svg, with
+      // an h1 there: it opens again alike, as no heading stands below it.
+      std::string("<a><div><div><div><h1><div><div><div><div><div><div><div><svg></A>"
+                  "<div><div><div><div><div><h1><div><div></A></A><svg></A>\0", 123),
       // In an annotation-xml, an svg tag opens an svg root, where the mi is
       // no MathML text element and a NUL shows as U+FFFD.
       std::string("<t><math><t><annotation-xml><svg><mi>\0", 38),
