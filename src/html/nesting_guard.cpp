@@ -2190,6 +2190,7 @@ class NestingGuard {
       WriteClosedAtOnce(tag, like_copies, tag.begin);
       RemoveStartTag(tag, formatting);
     } else if (formatting) {
+      if (FirstBlockInTitleWent()) CloseSvgOfTitleBeforeRepair(name);
       WriteClosedAtOnce(tag, like_copies, tag.begin);
       formatting_tag_ = tag.begin;
     } else if (foreign && In<kModeSetting>(name)) {
@@ -2210,6 +2211,12 @@ class NestingGuard {
       title_with_block_ = Top(scope_);
       text_in_block_.clear();
     }
+  }
+
+  // Whether the first block in the kept svg title in scope went.
+  bool FirstBlockInTitleWent() const {
+    const auto block = std::upper_bound(special_.begin(), special_.end(), Top(scope_));
+    return IsKeptSvgTitle(Top(scope_)) && block != special_.end() && entries_[*block - 1].removed;
   }
 
   bool IsKeptSvgTitle(std::size_t position) const {
@@ -2236,8 +2243,8 @@ class NestingGuard {
   // it, by end tags of their own: past that, the text shows in either
   // parse. That is where the block goes, if a formatting element below has
   // another of its name above the title already (`formatting` is nothing);
-  // else where one that goes opens above the block, with the name of one
-  // below (`formatting`).
+  // else where one opens above the block, with the name of one below
+  // (`formatting`): one that goes, or a kept one where the block went.
   void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
     std::size_t title = Top(scope_);
     // A removed table, the block there, bounds the scope too, but is no

@@ -124,6 +124,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The same where the <a> first moves the div, which went, with the n
       // in it: it stays first in the title.
       "<i><svg><title><A><div><a>n<i><b><b><b<><P><a></i>g",
+      // The same where the second i is kept, out of an svg in the div that
+      // went: the svg ends before it.
+      "<i><svg><title><div><<a><svg><i><b><l><d><div><a></i>",
       // The same where the block is a table, which bounds the scope too.
       "<i><svg><title><table><a><i><b><n><b><p><A>5</i>",
       // The same where the block is a kept h1, which closed an svg.
