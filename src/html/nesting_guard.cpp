@@ -2269,9 +2269,11 @@ class NestingGuard {
       return;
     }
     // The guarded parse reads on in the nearest kept HTML element below.
-    const auto html = std::lower_bound(kept_html_.begin(), kept_html_.end(), title);
-    TakeOutOfGuardedParse(html == kept_html_.begin() ? 1 : *std::prev(html) + 1);
-    if (formatting.has_value() && title_with_block_ == title) WriteTextReadInBlock();
+    // Text it read in the first block of a title it closes, this one or
+    // one below, shows once the repair moves that block out.
+    const std::size_t from = NearestBelow(kept_html_, title) + 1;
+    TakeOutOfGuardedParse(from);
+    if (title_with_block_ >= from) WriteTextReadInBlock();
   }
 
   // The guarded parse read the text of the block in the title: it is

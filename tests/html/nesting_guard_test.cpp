@@ -127,6 +127,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The same where the second i is kept, out of an svg in the div that
       // went: the svg ends before it.
       "<i><svg><title><div><<a><svg><i><b><l><d><div><a></i>",
+      // The svg ends before the second div, the first block in the inner
+      // title; the v, read in the first block of the outer one, is written
+      // again too.
+      "<i><svg><title><ul><svg>v<title><a><i><b><l><d><div><a></i>",
       // The same where the block is a table, which bounds the scope too.
       "<i><svg><title><table><a><i><b><n><b><p><A>5</i>",
       // The same where the block is a kept h1, which closed an svg.
