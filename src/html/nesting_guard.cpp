@@ -1379,21 +1379,23 @@ class NestingGuard {
     return above;
   }
 
-  // svg and math elements, plain blocks where no p is in scope to close,
-  // headings too where the kept element right below is none, a p where no
-  // other is in button scope below it, and inline HTML elements that close
+  // svg and math elements; plain blocks and p where no p is in button scope
+  // below to close (those above close first), and headings too where the
+  // kept element right below is none; and inline HTML elements that close
   // nothing and are no formatting ones.
   bool ReopensAlike(const Entry& entry) {
     if (entry.detached) return false;
     if (entry.foreign) return true;
-    if (In<kPlainBlocks>(entry.name)) return Top(ByName(GUMBO_TAG_P)) <= Top(scope_);
+    const std::size_t position = PositionOf(entry);
+    if (In<kPlainBlocks>(entry.name) || entry.name == GUMBO_TAG_P) {
+      return !HasParagraphInButtonScopeBelow(position);
+    }
     if (In<kHeadings>(entry.name)) {
-      const std::size_t below = NearestBelow(kept_, PositionOf(entry));
-      return Top(ByName(GUMBO_TAG_P)) <= Top(scope_) &&
+      const std::size_t below = NearestBelow(kept_, position);
+      return !HasParagraphInButtonScopeBelow(position) &&
              (below == 0 || entries_[below - 1].foreign ||
               !In<kHeadings>(entries_[below - 1].name));
     }
-    if (entry.name == GUMBO_TAG_P) return !HasParagraphInButtonScopeBelow(PositionOf(entry));
     return !IsSpecial(entry) && !In<kFormatting>(entry.name) && !In<kImpliedEndTag>(entry.name) &&
            entry.name != GUMBO_TAG_MAIN;
   }

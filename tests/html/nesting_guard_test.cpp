@@ -325,6 +325,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // an h1 there: it opens again alike, as no heading stands below it.
       std::string("<a><div><div><div><h1><div><div><div><div><div><div><div><svg></A>"
                   "<div><div><div><div><div><h1><div><div></A></A><svg></A>\0", 123),
+      // And with a p above the last div: the div opens again alike, as the
+      // p closes first.
+      std::string("<a><div><div><div><div><div><div><div><div><div><div><svg></A>"
+                  "<div><div><div><div><div><div><div><p></A></A><svg></A>\0", 118),
       // In an annotation-xml, an svg tag opens an svg root, where the mi is
       // no MathML text element and a NUL shows as U+FFFD.
       std::string("<t><math><t><annotation-xml><svg><mi>\0", 38),
