@@ -1321,6 +1321,7 @@ class NestingGuard {
     }
     if (repaired && open != 0 && open < Top(scope_)) return;
     if (open > Top(special_)) {
+      if (repaired && !entries_[open - 1].removed) CloseCurrentOffListAlike(tag.name, open);
       CloseByEndTag(tag, open);
     } else if (repaired) {
       // The end tag of a removed element goes too, or the guarded parse
@@ -2094,6 +2095,19 @@ class NestingGuard {
         } else if (!foreign_by_name_.contains(std::string(kIgnoredByTable))) {
           Rewrite(tag.begin, tag.finish, "</" + std::string(kIgnoredByTable) + ">");
         }
+    }
+  }
+
+  // gumbo pops the current node alone, rather than repair, where it has
+  // the end tag's name and is off the list. Where elements that went stand
+  // above such kept ones, the guarded parse would stop at them: end tags of
+  // their own close them first, so that the tag repairs the element at
+  // `open`, as in the whole source.
+  void CloseCurrentOffListAlike(GumboTag name, std::size_t open) {
+    for (std::size_t at = Top(kept_); at > open; at = NearestBelow(kept_, at)) {
+      const Entry& entry = entries_[at - 1];
+      if (entry.foreign || entry.detached || entry.listed || entry.name != name) return;
+      WriteEndTag(entry);
     }
   }
 

@@ -161,6 +161,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // and with a b there past the limit on formatting elements.
       "<i><a hidden><u><d><d><div></i>t",
       "<i><a hidden><u><b><t><div></i>>",
+      // The like i's written for the removed ones take the kept second and
+      // third off the list; the last </i> then closes the first, hidden, i,
+      // not only the third, for the v stands above it in the whole source.
+      "<i hidden><i><i><v><i><i>x<i></i></i></i></i>y",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // gumbo compares svg and math names of one length up to their first
