@@ -474,8 +474,21 @@ class NestingGuard {
     kept_popped_ = 0;
     detached_kept_ = false;
     ended_by_tag_.clear();
-    left_open_by_tag_.clear();
+    FollowLeftOpen(tag);
     closed_removed_heading_ = false;
+  }
+
+  // The kept formatting elements that the end tags right before `tag` left
+  // open in the guarded parse stay open there until text or a start tag
+  // (which the whole source reopens them for), or an end tag of their name.
+  void FollowLeftOpen(const Tag& tag) {
+    if (!tag.end || text_before_) left_open_before_tag_.clear();
+    if (tag.end && !text_before_) {
+      left_open_before_tag_.insert(left_open_before_tag_.end(), left_open_by_tag_.begin(),
+                                   left_open_by_tag_.end());
+      std::erase_if(left_open_before_tag_, [&](const Entry& e) { return e.name == tag.name; });
+    }
+    left_open_by_tag_.clear();
   }
 
   // Trims the attributes of a tag that is neither removed nor rewritten yet.
@@ -1275,6 +1288,7 @@ class NestingGuard {
     if (found == foreign_by_name_.end()) return false;
     const std::size_t open = Top(found->second);
     if (open <= Top(html_)) return false;
+    for (const Entry& left_open : std::exchange(left_open_before_tag_, {})) WriteEndTag(left_open);
     CloseByEndTag(tag, open);
     return true;
   }
@@ -2733,6 +2747,7 @@ class NestingGuard {
   // element stands open above it: those left open go first.
   void WriteEndTag(const Entry& entry) {
     if (entry.foreign) {
+      for (const Entry& open : std::exchange(left_open_before_tag_, {})) WriteEndTag(open);
       for (const Entry& open : std::exchange(left_open_by_tag_, {})) WriteEndTag(open);
     }
     KeepUpTo(current_tag_);
@@ -2867,8 +2882,11 @@ class NestingGuard {
   bool stopped_at_last_block_ = false;  // its repair left elements open
   std::vector<Entry> ended_by_tag_;  // kept svg or math elements it ended, innermost first
   // Kept formatting elements it closed that the guarded parse leaves open,
-  // innermost first.
+  // innermost first; and those the end tags right before it left so (see
+  // FollowLeftOpen), above them, which would keep an svg or math end tag
+  // from closing anything.
   std::vector<Entry> left_open_by_tag_;
+  std::vector<Entry> left_open_before_tag_;
   std::size_t formatting_total_ = 0;
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;

@@ -165,6 +165,12 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // third off the list; the last </i> then closes the first, hidden, i,
       // not only the third, for the v stands above it in the whole source.
       "<i hidden><i><i><v><i><i>x<i></i></i></i></i>y",
+      // </t> closes the nobr with the e, which went, and the guarded parse
+      // leaves it open for the next text; so it gets an end tag of its own
+      // before </svg>, which would close nothing past it. So too past other
+      // end tags between.
+      "<svg><r><title><e><math><nobr></t></svg>>",
+      "<svg><j><title><r><math><nobr></g></t></svg>i",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // gumbo compares svg and math names of one length up to their first
