@@ -2211,6 +2211,9 @@ class NestingGuard {
                          PastForeignRun(entry) || glyph_read_as_html ||
                          ClosesKeptHeadingOnly(name);
     entry.removed = removed;
+    if (!removed && IsSpecial(entry) && !foreign && Top(kept_formatting_) > Top(kept_scope_)) {
+      KeepRemovedRightBelow(tag.begin);
+    }
     const std::size_t like_copies = formatting ? TakeEarliestLikeOffList(entry) : 0;
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
@@ -2524,6 +2527,53 @@ class NestingGuard {
     if (IsScopeBoundary(entry)) scope_.push_back(position);
     if (IsSpecial(entry) && !IsListItemPassable(entry)) list_item_stop_.push_back(position);
     if (entry.detached && !foreign) LeaveListsAsDetached(position);
+  }
+
+  // The repair of a formatting element in scope visits the 3 elements
+  // right below each block it moves, and copies those on the list. Where
+  // some of those right below a kept block went, the guarded parse would
+  // visit others further down instead, a formatting element that the whole
+  // source leaves as it is, say. So the inline elements among them that
+  // went, above all kept ones, open again right before the block, and are
+  // kept from there on.
+  void KeepRemovedRightBelow(std::size_t at) {
+    // Not where a repair of a removed formatting element may reach them
+    // (see ReachedByRemovedFormatting).
+    if (Top(removed_formatting_) > Top(kept_)) return;
+    std::vector<std::size_t> reopened;
+    for (std::size_t i = entries_.size(); i > Top(kept_) && entries_.size() - i < 3; --i) {
+      const Entry& entry = entries_[i - 1];
+      if (entry.gone || entry.foreign || In<kFormatting>(entry.name) || !ReopensAlike(entry)) {
+        return;
+      }
+      reopened.push_back(i);
+    }
+    if (reopened.empty() || !VisitsFurtherFormattingBelow()) return;
+    KeepUpTo(at);
+    kept_from_ = at;
+    changed_ = true;
+    restructured_ = true;
+    for (auto it = reopened.rbegin(); it != reopened.rend(); ++it) {
+      Entry& entry = entries_[*it - 1];
+      out_ += StartTagOf(entry);
+      entry.removed = false;
+      for (Positions* p : {&kept_, &kept_inline_, &kept_html_}) p->push_back(*it);
+    }
+  }
+
+  // Whether among the 3 kept elements right below a block opened now is a
+  // listed formatting element that the whole source's repair would not
+  // visit, as it stands past the 3 there.
+  bool VisitsFurtherFormattingBelow() const {
+    auto kept = kept_.rbegin();
+    for (std::size_t visited = 0; visited < 3 && kept != kept_.rend(); ++visited, ++kept) {
+      const Entry& entry = entries_[*kept - 1];
+      if (entries_.size() - *kept >= 3 && !entry.foreign && entry.listed &&
+          In<kFormatting>(entry.name)) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The parts of a kept table decide how the parser reads the tags in it

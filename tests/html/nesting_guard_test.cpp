@@ -58,10 +58,11 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       // The repair of the removed i opens again the A that the repair for
       // </b> left open off the list, counted as it was: as none, so the
       // last <a>, repairing the a that went, closes no kept one. (The l's,
-      // the 3 elements above the first a, stay.)
+      // the 3 elements above the first a, stay; the d's open again before
+      // the div, so that a repair moving it visits them, not the A.)
       {"<a><l><l><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
        "<a></i><a>",
-       "<a><l><l><l><div><div><A><div><div><div><div></a><div><div></a>"},
+       "<a><l><l><l><div><div><A><d><d><d><div><div><div><div></a><div><div></a>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
@@ -171,6 +172,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // end tags between.
       "<svg><r><title><e><math><nobr></t></svg>>",
       "<svg><j><title><r><math><nobr></g></t></svg>i",
+      // The second <a> visits the e, the m and the b below the p; with the
+      // e gone, the guarded parse would visit and copy the i below them too,
+      // which the whole source leaves as it is: the e opens again before
+      // the p.
+      "<i><dialog>><a><i><b><m><e><p><a></i>P",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // gumbo compares svg and math names of one length up to their first
