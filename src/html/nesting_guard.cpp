@@ -1096,10 +1096,15 @@ class NestingGuard {
     return true;
   }
 
+  // A table part closes what stands above the table, the part that holds
+  // it, or a template: in a template, the parser reads it as the template's
+  // content, as in a table of its own.
   bool CloseForTablePart(GumboTag name) {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
-    if (table == 0) return false;
-    std::size_t context = table;
+    const std::size_t in_template = Top(ByName(GUMBO_TAG_TEMPLATE));
+    if (table == 0 && in_template == 0) return false;
+    const std::size_t owner = std::max(table, in_template);
+    std::size_t context = owner;
     if (name == GUMBO_TAG_TR || name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
       context = std::max({context, Top(ByName(GUMBO_TAG_TBODY)), Top(ByName(GUMBO_TAG_THEAD)),
                           Top(ByName(GUMBO_TAG_TFOOT))});
@@ -1107,13 +1112,14 @@ class NestingGuard {
     if (name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
       context = std::max(context, Top(ByName(GUMBO_TAG_TR)));
     }
-    // Under a kept table the parser clears the stack back to it on its own;
-    // an end tag written for an svg title would let the tag land in the svg.
+    // Under a kept table or template the parser clears the stack back to it
+    // on its own; an end tag written for an svg title would let the tag land
+    // in the svg.
     const Closing closing = closing_;
-    if (!entries_[table - 1].removed) closing_ = Closing::kByTheParser;
+    if (!entries_[owner - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
     closing_ = closing;
-    OpenImpliedTableParts(name, entries_[context - 1].name);
+    if (context > in_template) OpenImpliedTableParts(name, entries_[context - 1].name);
     return true;
   }
 

@@ -177,6 +177,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // which the whole source leaves as it is: the e opens again before
       // the p.
       "<i><dialog>><a><i><b><m><e><p><a></i>P",
+      // The cell opens in the template, which went past the limit: its end
+      // tag closes the cell and the svg in it.
+      "<table><tr><template><td><svg><title></template><",
       // The third h1 closes the second, which went, not the first.
       "<b><A><h1><n><h1>><p><A><h1></h3><svg></h1><plaintext><A",
       // gumbo compares svg and math names of one length up to their first
@@ -562,6 +565,21 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
   EXPECT_LE(blocks, kTwoDeep.max_depth + kTwoDeep.max_formatting);
   const std::string text = InnerText(ParseHtml(limited).body());
   EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
+}
+
+// A row in a template opens in it, as in a table of its own, so templates
+// in rows nest; past the limit they go.
+TEST(NestingGuardTest, BoundsTemplatesNestedInRows) {
+  std::string source = "<table><tr>";
+  for (int i = 0; i < 50; ++i) source += "<template><tr>";
+  const NestingLimits limits{8, 8};
+  const std::string limited = LimitNesting(source, limits);
+  std::size_t templates = 0;
+  for (std::size_t at = limited.find("<template>"); at != std::string::npos;
+       at = limited.find("<template>", at + 1)) {
+    ++templates;
+  }
+  EXPECT_LE(templates, limits.max_depth);
 }
 
 // Far from the limits, only attributes and end tags that close nothing go;
