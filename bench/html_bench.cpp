@@ -136,6 +136,8 @@ const std::vector<Adversary>& Adversaries() {
        [] { return "<p><b class='" + std::string(200, 'c') + "'>" + Repeat("<p>x", kMegabyte); }},
       {"nested_div", [] { return Repeat("<div>", kMegabyte); }},
       {"nested_list_items", [] { return Repeat("<ul><li>", kMegabyte); }},
+      // A list item of one kind opens in one of the other.
+      {"list_items_in_definitions", [] { return Repeat("<li><dt>", kMegabyte); }},
       {"nested_formatting", [] { return Repeat("<b>", kMegabyte); }},
       {"nested_svg", [] { return "<svg>" + Repeat("<g>", kMegabyte); }},
       {"formatting_reopened_per_paragraph",

@@ -1053,10 +1053,11 @@ class NestingGuard {
   bool CloseImplied(GumboTag name) {
     if (In<kTableParts>(name)) return CloseForTablePart(name);
     if (name == GUMBO_TAG_TABLE && InTableMode()) PopTo(Top(ByName(GUMBO_TAG_TABLE)));
+    const std::size_t definition = std::max(Top(ByName(GUMBO_TAG_DD)), Top(ByName(GUMBO_TAG_DT)));
     if (name == GUMBO_TAG_LI) {
-      CloseListItem(Top(ByName(GUMBO_TAG_LI)));
+      CloseListItem(Top(ByName(GUMBO_TAG_LI)), definition);
     } else if (name == GUMBO_TAG_DD || name == GUMBO_TAG_DT) {
-      CloseListItem(std::max(Top(ByName(GUMBO_TAG_DD)), Top(ByName(GUMBO_TAG_DT))));
+      CloseListItem(definition, Top(ByName(GUMBO_TAG_LI)));
     }
     if (In<kClosesParagraph>(name) && !(name == GUMBO_TAG_TABLE && quirks_)) CloseParagraph();
     if (In<kHeadings>(name) && !entries_.empty() && In<kHeadings>(entries_.back().name)) {
@@ -1167,8 +1168,11 @@ class NestingGuard {
     closing_ = closing;
   }
 
-  void CloseListItem(std::size_t item) {
-    if (item > Top(list_item_stop_)) PopTo(item);
+  // The parser closes the nearest list item of the kind a start tag opens
+  // (li, or dd and dt), unless a special element stands in between: an
+  // item of the other kind among them.
+  void CloseListItem(std::size_t item, std::size_t other_kind) {
+    if (item > std::max(Top(list_item_stop_), other_kind)) PopTo(item);
   }
 
   void CloseParagraph() {

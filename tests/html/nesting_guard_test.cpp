@@ -567,19 +567,32 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
   EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
 }
 
-// A row in a template opens in it, as in a table of its own, so templates
-// in rows nest; past the limit they go.
-TEST(NestingGuardTest, BoundsTemplatesNestedInRows) {
-  std::string source = "<table><tr>";
-  for (int i = 0; i < 50; ++i) source += "<template><tr>";
+// Elements that nest where the parser closes nothing go past the limit: a
+// row in a template opens in it, as in a table of its own; a list item of
+// one kind opens in one of the other, which stops the parser's search.
+TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
+  struct Pattern {
+    const char* prefix;
+    const char* repeated;
+    const char* counted;
+  };
+  constexpr Pattern kPatterns[] = {
+      {"<table><tr>", "<template><tr>", "<template>"},
+      {"", "<li><dt>", "<li>"},
+      {"", "<dd><li>", "<dd>"},
+  };
   const NestingLimits limits{8, 8};
-  const std::string limited = LimitNesting(source, limits);
-  std::size_t templates = 0;
-  for (std::size_t at = limited.find("<template>"); at != std::string::npos;
-       at = limited.find("<template>", at + 1)) {
-    ++templates;
+  for (const Pattern& p : kPatterns) {
+    std::string source = p.prefix;
+    for (int i = 0; i < 50; ++i) source += p.repeated;
+    const std::string limited = LimitNesting(source, limits);
+    std::size_t count = 0;
+    for (std::size_t at = limited.find(p.counted); at != std::string::npos;
+         at = limited.find(p.counted, at + 1)) {
+      ++count;
+    }
+    EXPECT_LE(count, limits.max_depth) << p.repeated;
   }
-  EXPECT_LE(templates, limits.max_depth);
 }
 
 // Far from the limits, only attributes and end tags that close nothing go;
