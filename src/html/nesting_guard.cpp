@@ -999,6 +999,19 @@ class NestingGuard {
       // would, and goes if that one went.
       CloseByEndTag(tag, Top(ByName(GUMBO_TAG_SELECT)));
       return tag.finish;
+    } else if (name == GUMBO_TAG_TABLE && InTableMode() &&
+               Top(ByName(GUMBO_TAG_TEMPLATE)) > Top(ByName(GUMBO_TAG_TABLE))) {
+      // Read by the rules of a table part in a template, where no table is
+      // in table scope, a table closes all that stands in the template, and
+      // nothing opens. Where some of that went, the guarded parse gets end
+      // tags for the rest, and no table.
+      const std::size_t in_template = Top(ByName(GUMBO_TAG_TEMPLATE));
+      const bool all_kept = !RemovedAbove(in_template);
+      closing_ = all_kept ? Closing::kByTheParser : Closing::kExplicitly;
+      PopTo(in_template + 1);
+      closing_ = Closing::kExplicitlyPastRemovals;
+      if (!all_kept) Remove(tag);
+      return tag.finish;
     } else if (!CloseImplied(name)) {
       return tag.finish;
     }

@@ -568,8 +568,9 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
 }
 
 // Elements that nest where the parser closes nothing go past the limit: a
-// row in a template opens in it, as in a table of its own; a list item of
-// one kind opens in one of the other, which stops the parser's search.
+// row in a template opens in it, as in a table of its own, and a table
+// there closes no table out of its scope; a list item of one kind opens in
+// one of the other, which stops the parser's search.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   struct Pattern {
     const char* prefix;
@@ -578,6 +579,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   };
   constexpr Pattern kPatterns[] = {
       {"<table><tr>", "<template><tr>", "<template>"},
+      {"", "<table><template><tfoot>", "<template>"},
       {"", "<li><dt>", "<li>"},
       {"", "<dd><li>", "<dd>"},
   };
