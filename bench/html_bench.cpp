@@ -193,6 +193,9 @@ const std::vector<Adversary>& Adversaries() {
       {"applets_closed_by_tables",
        [] { return "<b><table>" + Repeat("<applet><i>x<table>", kMegabyte); }},
       {"nested_annotation_xml", [] { return "<math>" + Repeat("<annotation-xml>x", kMegabyte); }},
+      // Math roots in MathML text, through a formatting element there, which
+      // gumbo looks for down the whole stack before each tag.
+      {"math_in_math_text", [] { return Repeat("><math><mi><i", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},

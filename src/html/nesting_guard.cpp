@@ -207,6 +207,10 @@ struct Entry {
   // A formatting element in the parser's list of those it reopens and
   // repairs (see TakeEarliestLikeOffList).
   bool listed = true;
+  // An HTML element kept past the limit only as it stands right in MathML
+  // text: the run of svg and math elements that it carries on, itself
+  // included (see ForeignRun).
+  std::size_t carried_run = 0;
 };
 
 class NestingGuard {
@@ -886,11 +890,21 @@ class NestingGuard {
   // as HTML a textarea, say, would hide its text.
   bool PastForeignRun(const Entry& entry) const {
     if (entry.space == GUMBO_NAMESPACE_HTML) return false;
-    const std::size_t run =
-        kept_.end() - std::upper_bound(kept_.begin(), kept_.end(), Top(kept_html_));
     const bool opens_roots = entry.integration || (entry.space == GUMBO_NAMESPACE_MATHML &&
                                                    entry.name == GUMBO_TAG_ANNOTATION_XML);
-    return run + (opens_roots ? 1 : 0) >= limits_.max_foreign_run;
+    return ForeignRun() + (opens_roots ? 1 : 0) >= limits_.max_foreign_run;
+  }
+
+  // The kept svg and math elements above the nearest kept HTML one. Past
+  // the limit, an HTML element kept as it stands right in MathML text does
+  // not end the run but carries it on, or math roots in such ones would
+  // nest without end, and gumbo looks through all that nesting for the
+  // formatting elements it reopens.
+  std::size_t ForeignRun() const {
+    const std::size_t html = Top(kept_html_);
+    const std::size_t carried = html == 0 ? 0 : entries_[html - 1].carried_run;
+    return carried +
+           static_cast<std::size_t>(kept_.end() - std::upper_bound(kept_.begin(), kept_.end(), html));
   }
 
   bool InForeignContent() const {
@@ -2234,6 +2248,7 @@ class NestingGuard {
                          PastForeignRun(entry) || glyph_read_as_html ||
                          ClosesKeptHeadingOnly(name);
     entry.removed = removed;
+    if (!removed && right_in_math_text && past_limit) entry.carried_run = ForeignRun() + 1;
     if (!removed && IsSpecial(entry) && !foreign && Top(kept_formatting_) > Top(kept_scope_)) {
       KeepRemovedRightBelow(tag.begin);
     }

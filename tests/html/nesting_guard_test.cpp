@@ -567,33 +567,40 @@ TEST(NestingGuardTest, BoundsBlocksThatAnchorsMoveOut) {
   EXPECT_EQ(std::count(text.begin(), text.end(), 'x'), 50);
 }
 
-// Elements that nest where the parser closes nothing go past the limit: a
+// The depth of the tree below `node`.
+std::size_t TreeDepth(const GumboNode* node) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<const GumboNode*, std::size_t>> pending = {{node, 1}};
+  while (!pending.empty()) {
+    const auto [at, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (at->type != GUMBO_NODE_ELEMENT && at->type != GUMBO_NODE_TEMPLATE) continue;
+    const GumboVector& children = at->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+      pending.emplace_back(static_cast<const GumboNode*>(children.data[i]), depth + 1);
+    }
+  }
+  return deepest;
+}
+
+// Elements that nest where the parser closes nothing go past the limits: a
 // row in a template opens in it, as in a table of its own, and a table
 // there closes no table out of its scope; a list item of one kind opens in
-// one of the other, which stops the parser's search.
+// one of the other, which stops the parser's search; math roots nest in
+// MathML text, through the HTML elements right in it.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
-  struct Pattern {
-    const char* prefix;
-    const char* repeated;
-    const char* counted;
+  constexpr const char* kRepeated[] = {
+      "<table><tr><template><tr>", "<table><template><tfoot>", "<li><dt>", "<dd><li>",
+      "<math><mi><i>",
   };
-  constexpr Pattern kPatterns[] = {
-      {"<table><tr>", "<template><tr>", "<template>"},
-      {"", "<table><template><tfoot>", "<template>"},
-      {"", "<li><dt>", "<li>"},
-      {"", "<dd><li>", "<dd>"},
-  };
-  const NestingLimits limits{8, 8};
-  for (const Pattern& p : kPatterns) {
-    std::string source = p.prefix;
-    for (int i = 0; i < 50; ++i) source += p.repeated;
-    const std::string limited = LimitNesting(source, limits);
-    std::size_t count = 0;
-    for (std::size_t at = limited.find(p.counted); at != std::string::npos;
-         at = limited.find(p.counted, at + 1)) {
-      ++count;
-    }
-    EXPECT_LE(count, limits.max_depth) << p.repeated;
+  ParseLimits limits;
+  limits.nesting = {8, 8, 8};
+  for (const char* repeated : kRepeated) {
+    std::string source;
+    for (int i = 0; i < 200; ++i) source += repeated;
+    const std::size_t bound = 4 * (limits.nesting.max_depth + limits.nesting.max_foreign_run);
+    EXPECT_LE(TreeDepth(ParseHtml(source, limits).body()), bound) << repeated;
   }
 }
 
