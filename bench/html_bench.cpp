@@ -147,6 +147,12 @@ const std::vector<Adversary>& Adversaries() {
       // Each <a> moves 8 blocks out of the last one and leaves the rest open.
       {"adoption_past_eight_blocks",
        [] { return Repeat("<a>" + Repeat("<div>", 50) + "<span>x", kMegabyte); }},
+      // Each </A> moves 8 blocks and leaves a copy open above them, which
+      // the next 8 blocks open in.
+      {"repairs_stopping_at_eighth_block",
+       [] {
+         return Repeat("<a>" + Repeat("<div>", 40) + std::string("<svg></A>\0", 10), kMegabyte);
+       }},
       // Each </i> moves 8 of the blocks above the copy that the last one
       // left, and leaves the rest open under 10 more: they pile up.
       {"repairs_under_blocks_left_open",

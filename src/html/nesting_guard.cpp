@@ -903,8 +903,8 @@ class NestingGuard {
   std::size_t ForeignRun() const {
     const std::size_t html = Top(kept_html_);
     const std::size_t carried = html == 0 ? 0 : entries_[html - 1].carried_run;
-    return carried +
-           static_cast<std::size_t>(kept_.end() - std::upper_bound(kept_.begin(), kept_.end(), html));
+    const auto above = std::upper_bound(kept_.begin(), kept_.end(), html);
+    return carried + static_cast<std::size_t>(kept_.end() - above);
   }
 
   bool InForeignContent() const {
@@ -2218,7 +2218,12 @@ class NestingGuard {
     // element moves stay too: it may move one, with its text, out of a
     // hidden element, and past its 8th block the repair leaves the rest open,
     // which it would close in the guarded parse if that saw fewer blocks.
-    const bool moved_block = IsMovedByFormattingRepair(entry);
+    // Only as many as all formatting elements may move, past the limit: a
+    // repair that stops at its 8th block leaves a copy open above the last,
+    // so that a pattern that repeats one would otherwise nest without end.
+    const bool moved_block =
+        IsMovedByFormattingRepair(entry) &&
+        kept_.size() < limits_.max_depth + limits_.max_formatting * kMovedBlocks;
     // Likewise the first block above a kept inline element, while a kept
     // formatting element is in scope: the repair of that element, block
     // after block, moves the block out of the inline one (which may hide its

@@ -588,18 +588,26 @@ std::size_t TreeDepth(const GumboNode* node) {
 // row in a template opens in it, as in a table of its own, and a table
 // there closes no table out of its scope; a list item of one kind opens in
 // one of the other, which stops the parser's search; math roots nest in
-// MathML text, through the HTML elements right in it.
+// MathML text, through the HTML elements right in it; and a repair that
+// stops at its 8th block leaves a copy open above it, past which the next
+// blocks nest.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
-  constexpr const char* kRepeated[] = {
-      "<table><tr><template><tr>", "<table><template><tfoot>", "<li><dt>", "<dd><li>",
+  const std::string kRepeated[] = {
+      "<table><tr><template><tr>",
+      "<table><template><tfoot>",
+      "<li><dt>",
+      "<dd><li>",
       "<math><mi><i>",
+      std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
   };
   ParseLimits limits;
   limits.nesting = {8, 8, 8};
-  for (const char* repeated : kRepeated) {
+  // The repair of each formatting element may move up to 8 blocks.
+  const std::size_t bound = 2 * (limits.nesting.max_depth + 8 * limits.nesting.max_formatting +
+                                 limits.nesting.max_foreign_run);
+  for (const std::string& repeated : kRepeated) {
     std::string source;
     for (int i = 0; i < 200; ++i) source += repeated;
-    const std::size_t bound = 4 * (limits.nesting.max_depth + limits.nesting.max_foreign_run);
     EXPECT_LE(TreeDepth(ParseHtml(source, limits).body()), bound) << repeated;
   }
 }
