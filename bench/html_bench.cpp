@@ -223,6 +223,9 @@ const std::vector<Adversary>& Adversaries() {
       {"comments", [] { return Repeat("<!--x-->", kMegabyte); }},
       {"cdata_in_svg", [] { return "<svg>" + Repeat("<![CDATA[a<]]>", kMegabyte); }},
       {"options", [] { return "<select>" + Repeat("<option>x", kMegabyte); }},
+      // Outside a select optgroups nest, and gumbo looks down the whole
+      // stack for a template at each <html>.
+      {"optgroups_outside_select", [] { return Repeat("<optgroup><html>", kMegabyte); }},
       {"character_references", [] { return Repeat("&amp;&#1090;&nbsp", kMegabyte); }},
   };
   return adversaries;

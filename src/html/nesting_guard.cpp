@@ -1114,9 +1114,11 @@ class NestingGuard {
         RepairFormatting(open, /*keeps_copy=*/name == GUMBO_TAG_NOBR);
       }
     }
+    // An option or optgroup closes an option that is the current node; in a
+    // select, an optgroup closes an optgroup too, but not outside one.
     if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
       if (!entries_.empty() && entries_.back().name == GUMBO_TAG_OPTION) Pop();
-      if (name == GUMBO_TAG_OPTGROUP && !entries_.empty() &&
+      if (name == GUMBO_TAG_OPTGROUP && Top(ByName(GUMBO_TAG_SELECT)) > 0 && !entries_.empty() &&
           entries_.back().name == GUMBO_TAG_OPTGROUP) {
         Pop();
       }
@@ -2667,7 +2669,9 @@ class NestingGuard {
     --formatting_total_;
   }
 
-  // A select shows only its options: removing those would hide their text.
+  // A select or an optgroup shows only its options and optgroups: removing
+  // those would hide their text. Not an optgroup in an optgroup (which nest
+  // without end outside a select): gone, it leaves its options to the outer.
   bool ShownOnlyIfKept(GumboTag name) const {
     if (kept_.empty() || (name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP)) return false;
     std::size_t parent = kept_.back();
@@ -2679,8 +2683,8 @@ class NestingGuard {
       parent = *std::prev(below);
     }
     const Entry& holder = entries_[parent - 1];
-    return !holder.foreign &&
-           (holder.name == GUMBO_TAG_SELECT || holder.name == GUMBO_TAG_OPTGROUP);
+    return !holder.foreign && (holder.name == GUMBO_TAG_SELECT ||
+                               (holder.name == GUMBO_TAG_OPTGROUP && name == GUMBO_TAG_OPTION));
   }
 
   // Elements in which the parser puts an option (and what is not a table

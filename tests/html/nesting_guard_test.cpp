@@ -588,9 +588,9 @@ std::size_t TreeDepth(const GumboNode* node) {
 // row in a template opens in it, as in a table of its own, and a table
 // there closes no table out of its scope; a list item of one kind opens in
 // one of the other, which stops the parser's search; math roots nest in
-// MathML text, through the HTML elements right in it; and a repair that
-// stops at its 8th block leaves a copy open above it, past which the next
-// blocks nest.
+// MathML text, through the HTML elements right in it; optgroups nest
+// outside a select; and a repair that stops at its 8th block leaves a copy
+// open above it, past which the next blocks nest.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -598,6 +598,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<li><dt>",
       "<dd><li>",
       "<math><mi><i>",
+      "<optgroup>",
       std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
   };
   ParseLimits limits;
