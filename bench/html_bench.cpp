@@ -182,6 +182,8 @@ const std::vector<Adversary>& Adversaries() {
       // A row in a template opens in it, as in a table of its own.
       {"templates_in_rows", [] { return "<table><tr>" + Repeat("<template><tr>", kMegabyte); }},
       {"tables_in_template_parts", [] { return Repeat("<table><template><tfoot>", kMegabyte); }},
+      {"table_end_tags_in_templates",
+       [] { return Repeat("<table><td><template><td></table>", kMegabyte); }},
       {"nested_tables_under_svg_select",
        [] { return "<svg><select><foreignObject>" + Repeat("<table><tr><td>", kMegabyte); }},
       {"nested_svg_selects", [] { return Repeat("<svg><select><foreignObject><table>", kMegabyte); }},

@@ -1244,7 +1244,10 @@ class NestingGuard {
       } else if (name == GUMBO_TAG_LI) {
         bound = std::max({Top(scope_), Top(ByName(GUMBO_TAG_OL)), Top(ByName(GUMBO_TAG_UL))});
       } else if (In<kTableParts>(name)) {
-        bound = Top(ByName(GUMBO_TAG_TABLE));
+        // In table scope, which a template bounds too.
+        bound = std::max(Top(ByName(GUMBO_TAG_TABLE)), Top(ByName(GUMBO_TAG_TEMPLATE)));
+      } else if (name == GUMBO_TAG_TABLE) {
+        bound = Top(ByName(GUMBO_TAG_TEMPLATE));
       } else if (In<kScopeBoundary>(name)) {
         bound = 0;
       } else if (In<kSpecial>(name) || name == GUMBO_TAG_MAIN) {

@@ -585,8 +585,8 @@ std::size_t TreeDepth(const GumboNode* node) {
 }
 
 // Elements that nest where the parser closes nothing go past the limits: a
-// row in a template opens in it, as in a table of its own, and a table
-// there closes no table out of its scope; a list item of one kind opens in
+// row in a template opens in it, as in a table of its own, and neither a
+// table nor its end tag there reach a table out of its scope; a list item of one kind opens in
 // one of the other, which stops the parser's search; math roots nest in
 // MathML text, through the HTML elements right in it; optgroups nest
 // outside a select; and a repair that stops at its 8th block leaves a copy
@@ -595,6 +595,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
       "<table><template><tfoot>",
+      "<table><td><template><td></table>",
       "<li><dt>",
       "<dd><li>",
       "<math><mi><i>",
