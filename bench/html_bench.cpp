@@ -130,6 +130,13 @@ struct Adversary {
 const std::vector<Adversary>& Adversaries() {
   static const std::vector<Adversary> adversaries = {
       {"attributes_of_one_tag", [] { return TagsWithAttributes("div", 1, 90'000) + "x"; }},
+      // The same tag, never finished.
+      {"attributes_of_an_unfinished_tag",
+       [] {
+         std::string tag = TagsWithAttributes("div", 1, 90'000);
+         tag.pop_back();
+         return tag;
+       }},
       {"attributes_of_repeated_body", [] { return TagsWithAttributes("body", 5'000, 20); }},
       {"attributes_of_repeated_html", [] { return TagsWithAttributes("html", 5'000, 20); }},
       {"attributes_of_reopened_formatting",

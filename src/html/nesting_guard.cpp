@@ -413,17 +413,25 @@ class NestingGuard {
     Tag tag;
     tag.end = true;
     tag.begin = pos;
-    if (!ReadTag(name, tag)) return in_.size();
+    if (!ReadTag(name, tag)) return DropUnfinishedTag(pos);
     BeginTag(tag);
     EndTag(tag);
     TrimAttributesIfKept(tag);
     return tag.finish;
   }
 
+  // A tag that the source never finishes gives nothing: the parser drops it
+  // at the end. So it goes, before gumbo checks each of its attributes
+  // against all before it, which takes time with the square of their count.
+  std::size_t DropUnfinishedTag(std::size_t pos) {
+    Rewrite(pos, in_.size(), "");
+    return in_.size();
+  }
+
   std::size_t StartTagAt(std::size_t pos) {
     Tag tag;
     tag.begin = pos;
-    if (!ReadTag(pos + 1, tag)) return in_.size();
+    if (!ReadTag(pos + 1, tag)) return DropUnfinishedTag(pos);
     BeginTag(tag);
     const std::size_t next = StartTag(tag);
     TrimAttributesIfKept(tag);
@@ -787,7 +795,7 @@ class NestingGuard {
     Tag tag;
     tag.end = true;
     tag.begin = end;
-    if (!ReadTag(end + 2, tag)) return in_.size();
+    if (!ReadTag(end + 2, tag)) return DropUnfinishedTag(end);
     TrimAttributesIfKept(tag);
     return tag.finish;
   }

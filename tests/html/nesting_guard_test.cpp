@@ -43,7 +43,7 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       {"<div><div><div =\"a>b\">", "<div><div>b\">"},
       {"<div><div><script><!--<script></script><div></script>x",
        "<div><div><script><!--<script></script><div></script>x"},
-      {"<div><div><div", "<div><div><div"},
+      {"<div><div><div", "<div><div>"},  // the parser drops a tag that never ends
       {"<div><div><svg><![CDATA[<div>]]></svg>", "<div><div><svg>&lt;div></svg>"},
       {"<svg><g><foreignObject><div></div><![CDATA[a<b]]>", "<svg><g><foreignObject>a&lt;b"},
       // A removed tag must not let the text around it join into markup.
