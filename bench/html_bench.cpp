@@ -146,6 +146,8 @@ const std::vector<Adversary>& Adversaries() {
       // A list item of one kind opens in one of the other.
       {"list_items_in_definitions", [] { return Repeat("<li><dt>", kMegabyte); }},
       {"nested_formatting", [] { return Repeat("<b>", kMegabyte); }},
+      // Each button closes the last with the b in it, and reopens the b.
+      {"buttons_in_formatting", [] { return Repeat("<b><button>", kMegabyte); }},
       {"nested_svg", [] { return "<svg>" + Repeat("<g>", kMegabyte); }},
       {"formatting_reopened_per_paragraph",
        [] { return "<b><i><u><s>" + Repeat("<p>x", kMegabyte); }},

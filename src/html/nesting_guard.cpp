@@ -1037,9 +1037,10 @@ class NestingGuard {
     } else if (!CloseImplied(name)) {
       return tag.finish;
     }
-    // The repair for an old a or nobr may close formatting elements, which
-    // the parser reopens before it inserts the new one.
-    if (RepairsOldOne(name)) ReopenRemembered();
+    // The repair for an old a or nobr may close formatting elements, and a
+    // button the old button with those in it, which the parser reopens
+    // before it inserts the new one.
+    if (RepairsOldOne(name) || name == GUMBO_TAG_BUTTON) ReopenRemembered();
     if (!(foreign && tag.self_closing)) Push(tag, name, foreign);
     if (sets_form_pointer) form_pointer_ = entries_.back().opened;
     return tag.finish;

@@ -589,8 +589,9 @@ std::size_t TreeDepth(const GumboNode* node) {
 // table nor its end tag there reach a table out of its scope; a list item of one kind opens in
 // one of the other, which stops the parser's search; math roots nest in
 // MathML text, through the HTML elements right in it; optgroups nest
-// outside a select; and a repair that stops at its 8th block leaves a copy
-// open above it, past which the next blocks nest.
+// outside a select; a button reopens the formatting elements that closing
+// the last one closed; and a repair that stops at its 8th block leaves a
+// copy open above it, past which the next blocks nest.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -600,6 +601,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<dd><li>",
       "<math><mi><i>",
       "<optgroup>",
+      "<b><button>",
       std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
   };
   ParseLimits limits;
