@@ -2484,7 +2484,13 @@ class NestingGuard {
   // too, past their own limit: the repair counts them whether it copies
   // them or not.
   bool SpacesOutAnchor(const Entry& entry) const {
-    if (entry.foreign || IsSpecial(entry) || RepairsOldOne(entry.name)) return false;
+    // As many as 3 for each formatting element, past the limit: an a in
+    // MathML text, say, that each new one takes off the stack, would
+    // otherwise let them nest without end.
+    if (entry.foreign || IsSpecial(entry) || RepairsOldOne(entry.name) ||
+        kept_.size() >= limits_.max_depth + 3 * limits_.max_formatting) {
+      return false;
+    }
     std::size_t anchor = 0;
     for (auto it = kept_formatting_.rbegin(); it != kept_formatting_.rend(); ++it) {
       if (*it < Top(special_)) break;

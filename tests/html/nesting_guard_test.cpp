@@ -590,8 +590,9 @@ std::size_t TreeDepth(const GumboNode* node) {
 // one of the other, which stops the parser's search; math roots nest in
 // MathML text, through the HTML elements right in it; optgroups nest
 // outside a select; a button reopens the formatting elements that closing
-// the last one closed; and a repair that stops at its 8th block leaves a
-// copy open above it, past which the next blocks nest.
+// the last one closed; an a in MathML text leaves the elements above the
+// last one open; and a repair that stops at its 8th block leaves a copy
+// open above it, past which the next blocks nest.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -602,6 +603,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<math><mi><i>",
       "<optgroup>",
       "<b><button>",
+      "<math><mn><a><m>",
       std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
   };
   ParseLimits limits;
