@@ -180,6 +180,10 @@ const std::vector<Adversary>& Adversaries() {
          return Repeat("<div>", 600) + "<i>" + Repeat(Repeat("<div>", 50) + "</i>x", kMegabyte);
        }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
+      // Formatting elements right above an a, which stay past their limit
+      // so that the repair below a block counts them as the whole source.
+      {"formatting_above_anchors",
+       [] { return Repeat("<i></h1><a><i><bb><n><b><p><A><h1></i>", kMegabyte); }},
       // Blocks that go in svg titles above formatting elements: the svg ends
       // before each, and opens again after the title.
       {"blocks_in_svg_titles",

@@ -2486,9 +2486,11 @@ class NestingGuard {
   bool SpacesOutAnchor(const Entry& entry) const {
     // As many as 3 for each formatting element, past the limit: an a in
     // MathML text, say, that each new one takes off the stack, would
-    // otherwise let them nest without end.
+    // otherwise let them nest without end. And formatting elements only 3
+    // past their own limit, or the list that gumbo walks for each tag grows.
     if (entry.foreign || IsSpecial(entry) || RepairsOldOne(entry.name) ||
-        kept_.size() >= limits_.max_depth + 3 * limits_.max_formatting) {
+        kept_.size() >= limits_.max_depth + 3 * limits_.max_formatting ||
+        (In<kFormatting>(entry.name) && formatting_total_ >= limits_.max_formatting + 3)) {
       return false;
     }
     std::size_t anchor = 0;
