@@ -17,12 +17,12 @@
 // The guard may still lose text at small limits, where the guarded parse
 // departs from the parse of the whole source around a formatting repair;
 // with the tag dictionary, long hunts on stored losses still find such
-// inputs. Among them: text in a kept block in an svg title, written before
-// the element that lets a repair below move that block out; a hidden a that
-// a repair copies in the guarded parse only, past a formatting element that
-// went among the 3 below a block; repeated </A> that stop at their 8th block
-// over blocks that went, under a heading or a list; a cell that went, which
-// keeps the whole source from reopening a kept a before an svg.
+// inputs. Among them: text in a block in an svg title that holds a table
+// or a math element, which the repair below the title moves out; a hidden a
+// that a repair copies in the guarded parse only, past several like
+// formatting elements that went; a cell that went, which keeps the whole
+// source from reopening a kept a; and a form or canvas in MathML text under
+// a reopened a.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
