@@ -1158,18 +1158,18 @@ class NestingGuard {
     if (!entries_[owner - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
     closing_ = closing;
-    if (context > in_template) OpenImpliedTableParts(name, entries_[context - 1].name);
+    OpenImpliedTableParts(name, entries_[context - 1].name, entries_[owner - 1].removed);
     return true;
   }
 
   // A row right in a table implies a tbody, and a cell a tbody and a row
   // (or a row only, in a tbody): their end tags close these as any other.
-  // They stand or go with their table, as the guarded parse implies them
-  // only in a kept one.
-  void OpenImpliedTableParts(GumboTag name, GumboTag context) {
+  // They stand or go with their table (or template), as the guarded parse
+  // implies them only in a kept one. Right in a template, the parser reads
+  // a row or a cell as the template's content, and implies nothing.
+  void OpenImpliedTableParts(GumboTag name, GumboTag context, bool removed) {
     const bool cell = name == GUMBO_TAG_TD || name == GUMBO_TAG_TH;
-    if (!cell && name != GUMBO_TAG_TR) return;
-    const bool removed = entries_[Top(ByName(GUMBO_TAG_TABLE)) - 1].removed;
+    if ((!cell && name != GUMBO_TAG_TR) || context == GUMBO_TAG_TEMPLATE) return;
     if (context == GUMBO_TAG_TABLE) {
       Open({GUMBO_TAG_TBODY, removed, GUMBO_NAMESPACE_HTML, false, false, "tbody"});
     }
