@@ -1158,15 +1158,16 @@ class NestingGuard {
     if (!entries_[owner - 1].removed) closing_ = Closing::kByTheParser;
     while (entries_.size() > context) Pop();
     closing_ = closing;
-    OpenImpliedTableParts(name, entries_[context - 1].name, entries_[owner - 1].removed);
+    OpenImpliedTableParts(name, entries_[context - 1].name,
+                          entries_[(table > 0 ? table : in_template) - 1].removed);
     return true;
   }
 
   // A row right in a table implies a tbody, and a cell a tbody and a row
   // (or a row only, in a tbody): their end tags close these as any other.
-  // They stand or go with their table (or template), as the guarded parse
-  // implies them only in a kept one. Right in a template, the parser reads
-  // a row or a cell as the template's content, and implies nothing.
+  // They stand or go with their table (or, with none, their template), as
+  // the guarded parse implies them only in a kept one. Right in a template,
+  // the parser reads a row or a cell as its content, and implies nothing.
   void OpenImpliedTableParts(GumboTag name, GumboTag context, bool removed) {
     const bool cell = name == GUMBO_TAG_TD || name == GUMBO_TAG_TH;
     if ((!cell && name != GUMBO_TAG_TR) || context == GUMBO_TAG_TEMPLATE) return;
