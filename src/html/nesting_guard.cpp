@@ -485,6 +485,7 @@ class NestingGuard {
     stopped_at_last_block_ = false;
     kept_popped_ = 0;
     detached_kept_ = false;
+    repaired_kept_old_ = false;
     ended_by_tag_.clear();
     FollowLeftOpen(tag);
     closed_removed_heading_ = false;
@@ -1111,6 +1112,7 @@ class NestingGuard {
       // looked for on the list, a nobr on the stack.
       const std::size_t open =
           name == GUMBO_TAG_A ? NearestListed(name) : OpenSinceLastMarker(name);
+      repaired_kept_old_ = open != 0 && !entries_[open - 1].removed;
       if (open != 0 && open < Top(scope_)) {
         // Out of scope, the repair does nothing, and an old a leaves the
         // parser's stack, its content staying where it is.
@@ -2673,8 +2675,7 @@ class NestingGuard {
       return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
     }
     const std::string_view reopening = reopened_kept_ ? "<span></span>" : "";
-    if (!formatting || !RepairsOldOne(tag.name) ||
-        formatting_[tag.name] == 0) {
+    if (!formatting || !RepairsOldOne(tag.name) || !repaired_kept_old_) {
       if (!reopening.empty()) return Rewrite(tag.begin, tag.finish, reopening);
       return Remove(tag);
     }
@@ -2686,8 +2687,7 @@ class NestingGuard {
     } else {
       Rewrite(tag.begin, tag.finish, "</" + name + ">" + std::string(reopening));
     }
-    --formatting_[tag.name];
-    --formatting_total_;
+    Uncount(tag.name);
   }
 
   // A select or an optgroup shows only its options and optgroups: removing
@@ -2995,6 +2995,7 @@ class NestingGuard {
   std::size_t current_tag_ = 0;  // where the tag being read begins
   std::size_t kept_popped_ = 0;  // kept elements it closed
   bool detached_kept_ = false;   // it took a kept a off the stack
+  bool repaired_kept_old_ = false;  // its repair was for a kept a or nobr
   bool closed_removed_heading_ = false;  // it closed a removed heading, the current node
   bool reopened_kept_ = false;   // it reopened kept formatting elements
   bool stopped_at_last_block_ = false;  // its repair left elements open

@@ -56,13 +56,14 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
        "<svg><s><a><t><svg><title><a></t></i><a>",
        "<r><l><svg><s><a><svg><title><a></a></title></svg>"},
       // The repair of the removed i opens again the A that the repair for
-      // </b> left open off the list, counted as it was: as none, so the
-      // last <a>, repairing the a that went, closes no kept one. (The l's,
+      // </b> left open off the list, counted as it was: as none. The <a>s
+      // after it find no kept a on the list, so nothing stands in for them
+      // when they go. (The l's,
       // the 3 elements above the first a, stay; the d's open again before
       // the div, so that a repair moving it visits them, not the A.)
       {"<a><l><l><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
        "<a></i><a>",
-       "<a><l><l><l><div><div><A><d><d><d><div><div><div><div></a><div><div></a>"},
+       "<a><l><l><l><div><div><A><d><d><d><div><div><div><div><div><div>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
@@ -419,6 +420,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The <A>, which went, drops the i, the 4th element below the p, from
       // the parser's list and stack, so </i> closes no math.
       std::string("<t><T><m><a><i><b><n><b><p><A><math></i>\0", 41),
+      // The <A> in the cell, which went, repairs no a: the cell's marker
+      // hides the outer one. The last <A> then moves the divs out of the
+      // dialog, though it goes.
+      "<e><e><A><dialog><i><b><table><td><A></table><div><div>r<A>",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
