@@ -2601,22 +2601,31 @@ class NestingGuard {
   // right below each block it moves, and copies those on the list. Where
   // some of those right below a kept block went, the guarded parse would
   // visit others further down instead, a formatting element that the whole
-  // source leaves as it is, say. So the inline elements among them that
-  // went, above all kept ones, open again right before the block, and are
-  // kept from there on.
+  // source leaves as it is, or takes off its list, say. So the inline
+  // elements among them that went, above all kept ones, open again right
+  // before the block, and are kept from there on: formatting elements too,
+  // but only 3 past their limit (see SpacesOutAnchor), and not while the
+  // parser waits to reopen some, which their tags would reopen first.
   void KeepRemovedRightBelow(std::size_t at) {
-    // Not where a repair of a removed formatting element may reach them
-    // (see ReachedByRemovedFormatting).
-    if (Top(removed_formatting_) > Top(kept_)) return;
     std::vector<std::size_t> reopened;
+    std::size_t formatting = 0;
     for (std::size_t i = entries_.size(); i > Top(kept_) && entries_.size() - i < 3; --i) {
       const Entry& entry = entries_[i - 1];
-      if (entry.gone || entry.foreign || In<kFormatting>(entry.name) || !ReopensAlike(entry)) {
+      if (entry.gone || entry.foreign) return;
+      if (In<kFormatting>(entry.name)) {
+        if (!ReopensFormattingAlike(entry, formatting)) return;
+        ++formatting;
+      } else if (!ReopensAlike(entry)) {
         return;
       }
       reopened.push_back(i);
     }
-    if (reopened.empty() || !VisitsFurtherFormattingBelow()) return;
+    // Not where the repair of a removed formatting element further down may
+    // reach them (see ReachedByRemovedFormatting).
+    if (reopened.empty() || NearestBelow(removed_formatting_, reopened.back()) > Top(kept_) ||
+        !VisitsFurtherFormattingBelow()) {
+      return;
+    }
     KeepUpTo(at);
     kept_from_ = at;
     changed_ = true;
@@ -2625,8 +2634,24 @@ class NestingGuard {
       Entry& entry = entries_[*it - 1];
       out_ += StartTagOf(entry);
       entry.removed = false;
-      for (Positions* p : {&kept_, &kept_inline_, &kept_html_}) p->push_back(*it);
+      for (Positions* p : {&kept_, &kept_html_}) p->push_back(*it);
+      if (In<kFormatting>(entry.name)) {
+        Erase(removed_formatting_, *it);
+        kept_formatting_.push_back(*it);
+        ++formatting_[entry.name];
+        ++formatting_total_;
+      } else {
+        kept_inline_.push_back(*it);
+      }
     }
+  }
+
+  // Whether the removed formatting element `entry` may open again as kept,
+  // with `others` before it.
+  bool ReopensFormattingAlike(const Entry& entry, std::size_t others) const {
+    return entry.listed && !entry.detached && !RepairsOldOne(entry.name) &&
+           markers_.back().remembered.empty() &&
+           formatting_total_ + others < limits_.max_formatting + 3;
   }
 
   // Whether among the 3 kept elements right below a block opened now is a

@@ -424,6 +424,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // hides the outer one. The last <A> then moves the divs out of the
       // dialog, though it goes.
       "<e><e><A><dialog><i><b><table><td><A></table><div><div>r<A>",
+      // The <A> drops the inner i, the 4th element below the p, from the
+      // parser's list, but leaves it open. Here it is not the earliest like
+      // i, so the second b, which went, opens again before the p: the
+      // guarded parse then visits as many elements below the p.
+      std::string("<i><A><i><b><n><b><p><A></i><math></i>\0", 39),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
