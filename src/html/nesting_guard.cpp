@@ -2268,7 +2268,7 @@ class NestingGuard {
                           !SpacesOutAnchor(entry)) ||
                          (ReachedByRemovedFormatting(entry) && !right_in_math_text) ||
                          PastForeignRun(entry) || glyph_read_as_html ||
-                         ClosesKeptHeadingOnly(name);
+                         ClosesKeptHeadingOnly(name) || RepairKeptRemovedBlocks(name);
     entry.removed = removed;
     if (!removed && right_in_math_text && past_limit) entry.carried_run = ForeignRun() + 1;
     if (!removed && IsSpecial(entry) && !foreign && Top(kept_formatting_) > Top(kept_scope_)) {
@@ -2710,9 +2710,19 @@ class NestingGuard {
       // copy of the old one off the stack: a new a stands in, closed at once.
       Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
     } else {
-      Rewrite(tag.begin, tag.finish, "</" + name + ">" + std::string(reopening));
+      Rewrite(tag.begin, tag.finish,
+              "</" + name + ">" + std::exchange(kept_blocks_written_, {}) + std::string(reopening));
     }
     Uncount(tag.name);
+  }
+
+  // Whether the repair that a <nobr> ran for the old one kept blocks that
+  // went, to be written again after it (see KeepRemovedBlocks). The new
+  // nobr goes then, and its end tag stands in for the repair, with the
+  // blocks after it: kept, it would repair once more in the guarded parse
+  // before them.
+  bool RepairKeptRemovedBlocks(GumboTag name) const {
+    return name == GUMBO_TAG_NOBR && !kept_blocks_written_.empty();
   }
 
   // A select or an optgroup shows only its options and optgroups: removing

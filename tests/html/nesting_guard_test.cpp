@@ -429,6 +429,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // i, so the second b, which went, opens again before the p: the
       // guarded parse then visits as many elements below the p.
       std::string("<i><A><i><b><n><b><p><A></i><math></i>\0", 39),
+      // The second <nobr> repairs the first, which stops at its 8th block
+      // and leaves the last div, which went, open in the copy. The new nobr
+      // goes, and its end tag stands in for the repair, with that div after
+      // it; left for the next end tag, the div would end the svg there.
+      std::string("<nobr><div><div><div><div><div><div><dir><div><div><nobr><svg></A>\0", 67),
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
