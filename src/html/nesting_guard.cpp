@@ -1410,7 +1410,8 @@ class NestingGuard {
       const std::vector<std::size_t> reopened_above =
           stops_short ? KeptReopenedAlikeAbove(last_moved) : std::vector<std::size_t>{};
       const bool goes = open != 0 && (entries_[open - 1].removed ||
-                                      (stops_short && reopened_above.empty()));
+                                      (stops_short && reopened_above.empty() &&
+                                       !StopsAtNextKeptBlock(open, last_moved)));
       std::string reopened;
       for (auto at = reopened_above.rbegin(); at != reopened_above.rend(); ++at) {
         WriteEndTag(entries_[*at - 1]);
@@ -2042,6 +2043,21 @@ class NestingGuard {
       if (IsMovedBlock(entries_[i]) && ++blocks == kMovedBlocks) return i + 1;
     }
     return 0;
+  }
+
+  // Whether the guarded parse, short of the blocks that went, stops the
+  // repair of the kept element at `open` at its own 8th block right past
+  // where the whole source stops, at `last_moved`: at the kept element right
+  // above that, a block. Both then leave a copy open there, and what stands
+  // above it, so that the copy's next repair ends alike.
+  bool StopsAtNextKeptBlock(std::size_t open, std::size_t last_moved) const {
+    std::size_t kept_blocks = 0;
+    for (std::size_t i = open; i < last_moved; ++i) {
+      if (IsMovedBlock(entries_[i]) && !entries_[i].removed) ++kept_blocks;
+    }
+    const auto above = std::upper_bound(kept_.begin(), kept_.end(), last_moved);
+    return kept_blocks + 1 == kMovedBlocks && above != kept_.end() &&
+           IsMovedBlock(entries_[*above - 1]);
   }
 
   // Where a repair leaves its copy open under blocks that went, a later

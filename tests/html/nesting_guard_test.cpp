@@ -515,6 +515,12 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
                                 repeated("<div>", 6) +
                                 std::string("</A><div><div></A>><svg></A>\0", 29);
   EXPECT_EQ(TextAtDepth(div_above, 3), TextAtDepth(div_above, 1'000'000));
+  // The second </A> stops at its 8th block, one of which went, under the
+  // form; the guarded parse stops at the form, its own 8th. Both leave a
+  // copy open, which the third </A> closes: the tag stays.
+  const std::string form_above = "<a>" + repeated("<div>", 12) + "<svg></A>" +
+                                 repeated("<div>", 4) + std::string("<form></A></A><svg></A>\0", 24);
+  EXPECT_EQ(TextAtDepth(form_above, 3), TextAtDepth(form_above, 1'000'000));
   // The second </A> moves the removed form in place, and the parser's form
   // pointer follows it: </form> takes that form off the stack, so it goes.
   const std::string form = "<a>" + repeated("<div>", 8) + "<form>" + repeated("<div>", 3) +
