@@ -213,6 +213,10 @@ const std::vector<Adversary>& Adversaries() {
       // the list of formatting elements, before the i that closes with it.
       {"applets_closed_by_tables",
        [] { return "<b><table>" + Repeat("<applet><i>x<table>", kMegabyte); }},
+      // A table keeps </object> from closing the object, so each cell that
+      // an svg title opens in the table holds the next object.
+      {"object_end_tags_past_tables",
+       [] { return Repeat("<object><d><table></object><svg><title><td>y", kMegabyte); }},
       {"nested_annotation_xml", [] { return "<math>" + Repeat("<annotation-xml>x", kMegabyte); }},
       // Math roots in MathML text, through a formatting element there, which
       // gumbo looks for down the whole stack before each tag.

@@ -1255,8 +1255,10 @@ class NestingGuard {
         bound = std::max(Top(scope_), Top(ByName(GUMBO_TAG_BUTTON)));
       } else if (name == GUMBO_TAG_LI) {
         bound = std::max({Top(scope_), Top(ByName(GUMBO_TAG_OL)), Top(ByName(GUMBO_TAG_UL))});
-      } else if (In<kTableParts>(name)) {
-        // In table scope, which a template bounds too.
+      } else if (In<kTableParts>(name) || name == GUMBO_TAG_APPLET ||
+                 name == GUMBO_TAG_MARQUEE || name == GUMBO_TAG_OBJECT) {
+        // In table scope, which a template bounds too: gumbo looks for an
+        // applet, marquee or object there as well, past other boundaries.
         bound = std::max(Top(ByName(GUMBO_TAG_TABLE)), Top(ByName(GUMBO_TAG_TEMPLATE)));
       } else if (name == GUMBO_TAG_TABLE) {
         bound = Top(ByName(GUMBO_TAG_TEMPLATE));

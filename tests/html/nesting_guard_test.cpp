@@ -607,13 +607,14 @@ std::size_t TreeDepth(const GumboNode* node) {
 
 // Elements that nest where the parser closes nothing go past the limits: a
 // row in a template opens in it, as in a table of its own, and neither a
-// table nor its end tag there reach a table out of its scope; a list item of one kind opens in
-// one of the other, which stops the parser's search; math roots nest in
-// MathML text, through the HTML elements right in it; optgroups nest
-// outside a select; a button reopens the formatting elements that closing
-// the last one closed; an a in MathML text leaves the elements above the
-// last one open; and a repair that stops at its 8th block leaves a copy
-// open above it, past which the next blocks nest.
+// table nor its end tag there reach a table out of its scope; a list item
+// of one kind opens in one of the other, which stops the parser's search;
+// math roots nest in MathML text, through the HTML elements right in it;
+// optgroups nest outside a select; a button reopens the formatting
+// elements that closing the last one closed; an a in MathML text leaves
+// the elements above the last one open; a repair that stops at its 8th
+// block leaves a copy open above it, past which the next blocks nest; and
+// a table keeps </object> from closing the object around it.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -626,6 +627,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<b><button>",
       "<math><mn><a><m>",
       std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
+      "<object><table></object><td>y",
   };
   ParseLimits limits;
   limits.nesting = {8, 8, 8};
