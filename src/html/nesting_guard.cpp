@@ -2640,7 +2640,7 @@ class NestingGuard {
     }
     // Not where the repair of a removed formatting element further down may
     // reach them (see ReachedByRemovedFormatting).
-    if (reopened.empty() || NearestBelow(removed_formatting_, reopened.back()) > Top(kept_) ||
+    if (reopened.empty() || NearestBelow(removed_formatting_, reopened.back()) > Top(scope_) ||
         !VisitsFurtherFormattingBelow()) {
       return;
     }

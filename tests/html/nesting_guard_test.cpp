@@ -58,12 +58,11 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
       // The repair of the removed i opens again the A that the repair for
       // </b> left open off the list, counted as it was: as none. The <a>s
       // after it find no kept a on the list, so nothing stands in for them
-      // when they go. (The l's,
-      // the 3 elements above the first a, stay; the d's open again before
-      // the div, so that a repair moving it visits them, not the A.)
+      // when they go. (The l's, the 3 elements above the first a, stay; the
+      // d's go, as the repair of the removed i may reach them.)
       {"<a><l><l><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
        "<a></i><a>",
-       "<a><l><l><l><div><div><A><d><d><d><div><div><div><div><div><div>"},
+       "<a><l><l><l><div><div><A><div><div><div><div><div><div>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
@@ -434,6 +433,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // goes, and its end tag stands in for the repair, with that div after
       // it; left for the next end tag, the div would end the svg there.
       std::string("<nobr><div><div><div><div><div><div><dir><div><div><nobr><svg></A>\0", 67),
+      // The removed i stands in scope below the dialog, which went: its
+      // repair moves the div out, so the dialog stays gone, though the d
+      // and e right below the div went too.
+      "<t><v><p><i><div></div><b><dialog><d><e><div>x</i>",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
