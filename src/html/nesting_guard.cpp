@@ -1419,6 +1419,13 @@ class NestingGuard {
         WriteEndTag(entries_[*at - 1]);
       }
       for (const std::size_t at : reopened_above) reopened += StartTagOf(entries_[at - 1]);
+      // Kept like elements off the list that went elements stand above
+      // would be the guarded parse's current node, which it would pop
+      // rather than repair: they close first, as they leave the stack anyway
+      // in a repair that moves all its blocks.
+      if (open > Top(scope_) && !entries_[open - 1].removed && last_moved == 0) {
+        CloseCurrentOffListAlike(tag.name, open);
+      }
       if (open > Top(scope_)) RepairFormatting(open, /*keeps_copy=*/true);
       if (!stopped_at_last_block_) Uncount(tag.name);  // else its copy stays open
       if (!reopened.empty()) {

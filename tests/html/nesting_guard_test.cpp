@@ -437,6 +437,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // repair moves the div out, so the dialog stays gone, though the d
       // and e right below the div went too.
       "<t><v><p><i><div></div><b><dialog><d><e><div>x</i>",
+      // The 4th like i takes the first, kept, off the list. The last </i>
+      // then repairs the hidden i, which moves the div out: the ii, which
+      // went, keeps the whole source from popping the first like one.
+      "<i hidden><div><i><ii><i><i><i></i></i></i></i>y",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
