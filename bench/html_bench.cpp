@@ -217,6 +217,8 @@ const std::vector<Adversary>& Adversaries() {
       // an svg title opens in the table holds the next object.
       {"object_end_tags_past_tables",
        [] { return Repeat("<object><d><table></object><svg><title><td>y", kMegabyte); }},
+      // A template ignores a form in a row, so the rows nest in templates.
+      {"forms_in_template_rows", [] { return Repeat("<form><template><tr>", kMegabyte); }},
       {"nested_annotation_xml", [] { return "<math>" + Repeat("<annotation-xml>x", kMegabyte); }},
       // Math roots in MathML text, through a formatting element there, which
       // gumbo looks for down the whole stack before each tag.

@@ -995,8 +995,13 @@ class NestingGuard {
     // pointer names a form that is no longer open. In a removed table, the
     // guarded parse would read it by the rules of what encloses the table,
     // and leave it open: so it goes, and the forms after it (see above).
+    // In a template, such a form is ignored; it goes, as the guarded parse,
+    // short of a table part that went, may read it by the template's body
+    // rules, where forms nest.
     if (name == GUMBO_TAG_FORM && InTableMode()) {
-      if (InRemovedTable()) {
+      if (InTemplate()) {
+        Remove(tag);
+      } else if (InRemovedTable()) {
         form_kept_ = false;
         Remove(tag);
       }
@@ -1144,6 +1149,7 @@ class NestingGuard {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
     const std::size_t in_template = Top(ByName(GUMBO_TAG_TEMPLATE));
     if (table == 0 && in_template == 0) return false;
+
     const std::size_t owner = std::max(table, in_template);
     std::size_t context = owner;
     if (name == GUMBO_TAG_TR || name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {

@@ -620,8 +620,9 @@ std::size_t TreeDepth(const GumboNode* node) {
 // optgroups nest outside a select; a button reopens the formatting
 // elements that closing the last one closed; an a in MathML text leaves
 // the elements above the last one open; a repair that stops at its 8th
-// block leaves a copy open above it, past which the next blocks nest; and
-// a table keeps </object> from closing the object around it.
+// block leaves a copy open above it, past which the next blocks nest; a
+// table keeps </object> from closing the object around it; and a template
+// ignores a form in a row.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -635,6 +636,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<math><mn><a><m>",
       std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
       "<object><table></object><td>y",
+      "<form><template><tr>",
   };
   ParseLimits limits;
   limits.nesting = {8, 8, 8};
