@@ -219,6 +219,9 @@ const std::vector<Adversary>& Adversaries() {
        [] { return Repeat("<object><d><table></object><svg><title><td>y", kMegabyte); }},
       // A template ignores a form in a row, so the rows nest in templates.
       {"forms_in_template_rows", [] { return Repeat("<form><template><tr>", kMegabyte); }},
+      // A template whose first start tag is no table part ignores cells.
+      {"cells_in_template_bodies",
+       [] { return "x<template>" + Repeat("<t><td><div>", kMegabyte); }},
       {"nested_annotation_xml", [] { return "<math>" + Repeat("<annotation-xml>x", kMegabyte); }},
       // Math roots in MathML text, through a formatting element there, which
       // gumbo looks for down the whole stack before each tag.

@@ -110,6 +110,11 @@ constexpr GumboTag kScopeBoundary[] = {GUMBO_TAG_APPLET, GUMBO_TAG_CAPTION, GUMB
 constexpr GumboTag kTableParts[] = {GUMBO_TAG_CAPTION, GUMBO_TAG_COLGROUP, GUMBO_TAG_TBODY,
                                     GUMBO_TAG_THEAD,   GUMBO_TAG_TFOOT,    GUMBO_TAG_TR,
                                     GUMBO_TAG_TD,      GUMBO_TAG_TH};
+// Start tags that a template's content reads as a head does.
+constexpr GumboTag kReadAsInHead[] = {GUMBO_TAG_BASE,     GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND,
+                                      GUMBO_TAG_LINK,     GUMBO_TAG_META,     GUMBO_TAG_NOFRAMES,
+                                      GUMBO_TAG_SCRIPT,   GUMBO_TAG_STYLE,    GUMBO_TAG_TEMPLATE,
+                                      GUMBO_TAG_TITLE};
 // HTML start tags that end foreign content (font only with color, face or size).
 constexpr GumboTag kBreakout[] = {
     GUMBO_TAG_B,      GUMBO_TAG_BIG,   GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_BODY,  GUMBO_TAG_BR,
@@ -211,6 +216,10 @@ struct Entry {
   // text: the run of svg and math elements that it carries on, itself
   // included (see ForeignRun).
   std::size_t carried_run = 0;
+  // A template: whether its first start tag (none of those read as in a
+  // head) made the parser read its content by a body's rules, where table
+  // parts are ignored, or by a table's; nothing until then.
+  std::optional<bool> body_content = std::nullopt;
 };
 
 class NestingGuard {
@@ -970,6 +979,11 @@ class NestingGuard {
       EndForeignContent();
     }
     table_text_pending_ = false;
+    DecideTemplateContent(name);
+    if (IgnoredInTemplateBody(name)) {
+      Remove(tag);
+      return tag.finish;
+    }
     if (name != GUMBO_TAG_COL && name != GUMBO_TAG_TEMPLATE) EndColumnGroup();
     if (!AllowedInSelect(tag)) return tag.finish;
     if (EndsFramesetOk(tag)) frameset_ok_ = false;
@@ -1140,6 +1154,28 @@ class NestingGuard {
       }
     }
     return true;
+  }
+
+  // The first start tag right in a template decides how the parser reads
+  // the rest of it (see Entry::body_content).
+  void DecideTemplateContent(GumboTag name) {
+    if (entries_.empty()) return;
+    Entry& current = entries_.back();
+    if (current.foreign || current.name != GUMBO_TAG_TEMPLATE || current.body_content ||
+        In<kReadAsInHead>(name)) {
+      return;
+    }
+    current.body_content = !In<kTableParts>(name) && name != GUMBO_TAG_COL;
+  }
+
+  // Whether the parser ignores the table part `name` (or col) right in a
+  // template whose content it reads by a body's rules. Such a tag goes, as
+  // the guarded parse, short of the template, may read it otherwise.
+  bool IgnoredInTemplateBody(GumboTag name) {
+    const std::size_t in_template = Top(ByName(GUMBO_TAG_TEMPLATE));
+    return (In<kTableParts>(name) || name == GUMBO_TAG_COL) &&
+           in_template > Top(ByName(GUMBO_TAG_TABLE)) &&
+           entries_[in_template - 1].body_content.value_or(false);
   }
 
   // A table part closes what stands above the table, the part that holds

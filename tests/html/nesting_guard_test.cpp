@@ -622,7 +622,7 @@ std::size_t TreeDepth(const GumboNode* node) {
 // the elements above the last one open; a repair that stops at its 8th
 // block leaves a copy open above it, past which the next blocks nest; a
 // table keeps </object> from closing the object around it; and a template
-// ignores a form in a row.
+// ignores a form in a row, and cells where its first start tag was none.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -648,6 +648,9 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
     for (int i = 0; i < 200; ++i) source += repeated;
     EXPECT_LE(TreeDepth(ParseHtml(source, limits).body()), bound) << repeated;
   }
+  std::string in_template_body = "x<template>";
+  for (int i = 0; i < 200; ++i) in_template_body += "<t><td><div>";
+  EXPECT_LE(TreeDepth(ParseHtml(in_template_body, limits).body()), bound);
 }
 
 // Far from the limits, only attributes and end tags that close nothing go;
