@@ -2693,6 +2693,9 @@ class NestingGuard {
         !VisitsFurtherFormattingBelow()) {
       return;
     }
+    // The kept svg or math elements that the block's tag ends close first,
+    // or the tags would open in them.
+    for (const Entry& entry : std::exchange(ended_by_tag_, {})) WriteEndTag(entry);
     KeepUpTo(at);
     kept_from_ = at;
     changed_ = true;

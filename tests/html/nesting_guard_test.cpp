@@ -441,6 +441,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // then repairs the hidden i, which moves the div out: the ii, which
       // went, keeps the whole source from popping the first like one.
       "<i hidden><div><i><ii><i><i><i></i></i></i></i>y",
+      // The desc, which went, opens again before the p, after the svg that
+      // the p ends: in it, an svg desc would hide the p.
+      "<i><b><n><desc><svg><p>b",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
