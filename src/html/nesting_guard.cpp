@@ -387,7 +387,7 @@ class NestingGuard {
   // empty comment on either side where the bytes around would join.
   void Rewrite(std::size_t begin, std::size_t end, std::string_view replacement) {
     KeepUpTo(begin);
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    if (!replacement.starts_with('<')) SeparateFromWhatFollows();
     out_.append(replacement);
     if (EndsInsideUtf8Sequence()) out_ += kSeparator;
     kept_from_ = end;
@@ -2977,7 +2977,6 @@ class NestingGuard {
     kept_from_ = current_tag_;
     changed_ = true;
     restructured_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
     out_ += "</";
     out_ += entry.written_name;
     if (entry.renamed) out_ += kRenamedSuffix;
@@ -2996,7 +2995,7 @@ class NestingGuard {
     kept_from_ = tag.finish;
     changed_ = true;
     if (!tag.end) restructured_ = true;
-    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
+    SeparateFromWhatFollows();
   }
 
   // Copies the source from kept_from_ up to `end` into the result. A kept
@@ -3038,6 +3037,17 @@ class NestingGuard {
       if (byte >= 0xC0) return utf8::ExpectedLength(byte) > back;
     }
     return false;
+  }
+
+  // Ends the result with an empty comment where the text kept so far would
+  // join with what follows it. Not where a tag that the guard writes
+  // follows: its '<' ends a reference or a broken UTF-8 sequence, as the
+  // source's own tags do, and after a '<' it is still a tag. A comment there
+  // would change no text, but gumbo puts the text before it in the tree at
+  // once, not after the tag: where the tag runs a formatting repair, that
+  // may be in the copy of a hidden element.
+  void SeparateFromWhatFollows() {
+    if (WouldJoinWithWhatFollows() || EndsInsideUtf8Sequence()) out_ += kSeparator;
   }
 
   // Whether the text kept so far ends in a '<' or an unfinished character

@@ -444,6 +444,10 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // The desc, which went, opens again before the p, after the svg that
       // the p ends: in it, an svg desc would hide the p.
       "<i><b><n><desc><svg><p>b",
+      // The <a> that stands in for the one that went follows the '<' as it
+      // is: after a comment, the parser would put the '<' in the 8th div
+      // before the repair, which leaves it in the hidden a's copy.
+      "<a hidden><div><div><div><dd><div><div><div><div><<a>",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
