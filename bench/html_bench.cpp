@@ -180,6 +180,10 @@ const std::vector<Adversary>& Adversaries() {
          return Repeat("<div>", 600) + "<i>" + Repeat(Repeat("<div>", 50) + "</i>x", kMegabyte);
        }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
+      // Each div in the nested svg titles may be moved out by a repair of
+      // the i, so the svg ends before it and opens again after the title.
+      {"repairs_under_nested_svg_titles",
+       [] { return Repeat("<svg><svg><title><e><i><div></div></f></svg>", kMegabyte); }},
       // Formatting elements right above an a, which stay past their limit
       // so that the repair below a block counts them as the whole source.
       {"formatting_above_anchors",

@@ -2431,7 +2431,15 @@ class NestingGuard {
     // The guarded parse reads on in the nearest kept HTML element below.
     // Text it read in the first block of a title it closes, this one or
     // one below, shows once the repair moves that block out.
+    // Not past more than kClosedForeignCap kept elements, svg and titles one
+    // in another, say: they would end and open again, all of them, before
+    // each such repair, so that the result would grow with the square of the
+    // input, or many times faster than it.
     const std::size_t from = NearestBelow(kept_html_, title) + 1;
+    if (kept_.end() - std::lower_bound(kept_.begin(), kept_.end(), from) >
+        static_cast<std::ptrdiff_t>(kClosedForeignCap)) {
+      return;
+    }
     TakeOutOfGuardedParse(from);
     if (title_with_block_ >= from) WriteTextReadInBlock();
   }
@@ -3125,6 +3133,9 @@ class NestingGuard {
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;
   static constexpr std::size_t kLongLeftOpen = 64;
+  // The most kept elements that the guard ends before a repair and opens
+  // again after (see CloseSvgOfTitleBeforeRepair).
+  static constexpr std::size_t kClosedForeignCap = 16;
   // The most attributes of an end tag kept as written (see MatchesPastNul):
   // gumbo compares each with all before it.
   static constexpr std::size_t kEndTagAttributesKept = 8;

@@ -628,8 +628,10 @@ std::size_t TreeDepth(const GumboNode* node) {
 // elements that closing the last one closed; an a in MathML text leaves
 // the elements above the last one open; a repair that stops at its 8th
 // block leaves a copy open above it, past which the next blocks nest; a
-// table keeps </object> from closing the object around it; and a template
-// ignores a form in a row, and cells where its first start tag was none.
+// table keeps </object> from closing the object around it; a template
+// ignores a form in a row, and cells where its first start tag was none;
+// and the svg titles nest where the svg ends and opens again before a
+// block that a repair may move out.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -644,6 +646,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       std::string("<a><div><div><div><div><div><div><div><div><svg></A>\0", 53),
       "<object><table></object><td>y",
       "<form><template><tr>",
+      "<svg><title><i><svg><svg><title><div></div></svg><div></div>",
   };
   ParseLimits limits;
   limits.nesting = {8, 8, 8};
