@@ -1648,7 +1648,10 @@ class NestingGuard {
     if (std::erase_if(remembered, [](const Entry& e) { return !e.listed; }) > 0 && earliest_kept) {
       Uncount(entry.name);
     }
-    if (!earliest_kept || RepairsOldOne(entry.name)) return 0;
+    // Nor where more than 3 kept ones are listed: the guarded parse, which
+    // keeps 3 alike at most, took others off already (and 4 less than
+    // those would go below none).
+    if (!earliest_kept || RepairsOldOne(entry.name) || kept > 3) return 0;
     return entry.removed || kept < 3 ? 4 - kept : 0;
   }
 
