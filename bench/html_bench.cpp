@@ -223,6 +223,10 @@ const std::vector<Adversary>& Adversaries() {
        [] { return Repeat("<object><d><table></object><svg><title><td>y", kMegabyte); }},
       // A template ignores a form in a row, so the rows nest in templates.
       {"forms_in_template_rows", [] { return Repeat("<form><template><tr>", kMegabyte); }},
+      // A select in a template in a select opens, rather than close the
+      // outer one.
+      {"selects_in_templates_in_selects",
+       [] { return Repeat("<select><iframe><template>", kMegabyte); }},
       // A template whose first start tag is no table part ignores cells.
       {"cells_in_template_bodies",
        [] { return "x<template>" + Repeat("<t><td><div>", kMegabyte); }},

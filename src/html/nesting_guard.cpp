@@ -1036,10 +1036,10 @@ class NestingGuard {
     } else if (name == GUMBO_TAG_HTML || name == GUMBO_TAG_HEAD || name == GUMBO_TAG_BODY ||
                name == GUMBO_TAG_FRAMESET) {
       return tag.finish;
-    } else if (name == GUMBO_TAG_SELECT && Top(ByName(GUMBO_TAG_SELECT)) > 0) {
+    } else if (name == GUMBO_TAG_SELECT && SelectInMode() > 0) {
       // A select inside a select only closes the open one, as its end tag
       // would, and goes if that one went.
-      CloseByEndTag(tag, Top(ByName(GUMBO_TAG_SELECT)));
+      CloseByEndTag(tag, SelectInMode());
       return tag.finish;
     } else if (name == GUMBO_TAG_TABLE && InTableMode() &&
                Top(ByName(GUMBO_TAG_TEMPLATE)) > Top(ByName(GUMBO_TAG_TABLE))) {
@@ -1148,7 +1148,7 @@ class NestingGuard {
     // select, an optgroup closes an optgroup too, but not outside one.
     if (name == GUMBO_TAG_OPTION || name == GUMBO_TAG_OPTGROUP) {
       if (!entries_.empty() && entries_.back().name == GUMBO_TAG_OPTION) Pop();
-      if (name == GUMBO_TAG_OPTGROUP && Top(ByName(GUMBO_TAG_SELECT)) > 0 && !entries_.empty() &&
+      if (name == GUMBO_TAG_OPTGROUP && SelectInMode() > 0 && !entries_.empty() &&
           entries_.back().name == GUMBO_TAG_OPTGROUP) {
         Pop();
       }
@@ -1272,14 +1272,14 @@ class NestingGuard {
     }
     ReopenAfterText(CurrentKept() != nullptr && CurrentKept()->foreign);
     const GumboTag name = tag.name;
-    if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+    if (const std::size_t select = SelectInMode();
         select > 0 && IsTableTagClosingSelect(name) && InSelectInTable(select)) {
       const std::size_t open = Top(ByName(name));
       const bool in_table_scope = open > 0 && open >= Top(ByName(GUMBO_TAG_TABLE)) &&
                                   open > Top(ByName(GUMBO_TAG_TEMPLATE));
       if (in_table_scope) PopTo(select);
     }
-    if (const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+    if (const std::size_t select = SelectInMode();
         select > 0 && name != GUMBO_TAG_OPTION && name != GUMBO_TAG_OPTGROUP &&
         name != GUMBO_TAG_SELECT && name != GUMBO_TAG_TEMPLATE) {
       return IgnoreInSelect(tag, select);  // an open select ignores every other end tag
@@ -1342,7 +1342,7 @@ class NestingGuard {
   // and every other start tag is ignored. False when the tag is ignored.
   bool AllowedInSelect(const Tag& tag) {
     const GumboTag name = tag.name;
-    const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+    const std::size_t select = SelectInMode();
     if (select == 0) return true;
     if (name == GUMBO_TAG_INPUT || name == GUMBO_TAG_KEYGEN || name == GUMBO_TAG_TEXTAREA ||
         (IsTableTagClosingSelect(name) && InSelectInTable(select))) {
@@ -1355,6 +1355,13 @@ class NestingGuard {
     }
     IgnoreInSelect(tag, select);
     return false;
+  }
+
+  // The open select by whose rules the parser reads, or 0: a template
+  // above it reads its content by rules of its own.
+  std::size_t SelectInMode() {
+    const std::size_t select = Top(ByName(GUMBO_TAG_SELECT));
+    return select > Top(ByName(GUMBO_TAG_TEMPLATE)) ? select : 0;
   }
 
   // A select opened in a table gives way to the table's own tags.
@@ -1593,7 +1600,7 @@ class NestingGuard {
 
   // Not in an open select, which takes no formatting elements.
   void ReopenRemembered() {
-    if (Top(ByName(GUMBO_TAG_SELECT)) != 0) return;
+    if (SelectInMode() != 0) return;
     for (const Entry& entry : std::exchange(markers_.back().remembered, {})) {
       reopened_kept_ = reopened_kept_ || !entry.removed;
       Reopen(entry);

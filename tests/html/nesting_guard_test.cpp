@@ -629,9 +629,10 @@ std::size_t TreeDepth(const GumboNode* node) {
 // the elements above the last one open; a repair that stops at its 8th
 // block leaves a copy open above it, past which the next blocks nest; a
 // table keeps </object> from closing the object around it; a template
-// ignores a form in a row, and cells where its first start tag was none;
-// and the svg titles nest where the svg ends and opens again before a
-// block that a repair may move out.
+// ignores a form in a row, and cells where its first start tag was none,
+// and reads a select in it by its own rules, not the outer select's; and
+// the svg titles nest where the svg ends and opens again before a block
+// that a repair may move out.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -647,6 +648,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<object><table></object><td>y",
       "<form><template><tr>",
       "<svg><title><i><svg><svg><title><div></div></svg><div></div>",
+      "<select><iframe><template>",
   };
   ParseLimits limits;
   limits.nesting = {8, 8, 8};
