@@ -234,6 +234,7 @@ const std::vector<Adversary>& Adversaries() {
       // Math roots in MathML text, through a formatting element there, which
       // gumbo looks for down the whole stack before each tag.
       {"math_in_math_text", [] { return Repeat("><math><mi><i", kMegabyte); }},
+      {"templates_in_math_text", [] { return "x" + Repeat("<math><mi><i><template>", kMegabyte); }},
       {"anchors_in_math_text", [] { return Repeat("><math><mn><a><m", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       {"ignored_end_tags_in_svg",

@@ -2328,8 +2328,12 @@ class NestingGuard {
     // So does the first scope boundary above a kept formatting element (a
     // table, a cell, an object): past it the element is out of scope, so
     // its end tag, or a new <a>, does not repair it as it would without.
-    const bool bounds_formatting =
-        IsScopeBoundary(entry) && Top(kept_formatting_) > Top(kept_scope_);
+    // Only a few levels past the limit, as with the tags that closed kept
+    // elements below: a template in an i right in MathML text, repeated,
+    // would otherwise nest without end.
+    const bool bounds_formatting = IsScopeBoundary(entry) &&
+                                   Top(kept_formatting_) > Top(kept_scope_) &&
+                                   kept_.size() < limits_.max_depth + limits_.max_formatting;
     // A tag that closed kept elements stays only a few levels past the
     // limit, since a pattern that repeats one (an <a> that moves a block out
     // and opens again) would otherwise nest without end. Not a part of a

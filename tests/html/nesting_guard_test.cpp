@@ -630,9 +630,10 @@ std::size_t TreeDepth(const GumboNode* node) {
 // block leaves a copy open above it, past which the next blocks nest; a
 // table keeps </object> from closing the object around it; a template
 // ignores a form in a row, and cells where its first start tag was none,
-// and reads a select in it by its own rules, not the outer select's; and
-// the svg titles nest where the svg ends and opens again before a block
-// that a repair may move out.
+// and reads a select in it by its own rules, not the outer select's; the
+// svg titles nest where the svg ends and opens again before a block that a
+// repair may move out; and a template bounds the scope of a formatting
+// element right in MathML text.
 TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
   const std::string kRepeated[] = {
       "<table><tr><template><tr>",
@@ -649,6 +650,7 @@ TEST(NestingGuardTest, BoundsItemsThatNestInOthers) {
       "<form><template><tr>",
       "<svg><title><i><svg><svg><title><div></div></svg><div></div>",
       "<select><iframe><template>",
+      "<math><mi><i><template>",
   };
   ParseLimits limits;
   limits.nesting = {8, 8, 8};
