@@ -20,9 +20,10 @@
 // inputs. Among them: text in a block in an svg title that holds a table
 // or a math element, which the repair below the title moves out; a hidden a
 // that a repair copies in the guarded parse only, past several like
-// formatting elements that went; a cell that went, which keeps the whole
-// source from reopening a kept a; and a form or canvas in MathML text under
-// a reopened a.
+// formatting elements that went; like formatting elements in MathML text,
+// the 4th of which takes a kept one off the list, so that the last end tag
+// repairs a hidden one below; and a form or canvas in MathML text under a
+// reopened a.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
