@@ -2792,7 +2792,8 @@ class NestingGuard {
       return Rewrite(tag.begin, tag.finish, "<" + name + "></" + name + ">");
     }
     const std::string_view reopening = reopened_kept_ ? "<span></span>" : "";
-    if (!formatting || !RepairsOldOne(tag.name) || !repaired_kept_old_) {
+    if (!formatting || !RepairsOldOne(tag.name) ||
+        (!repaired_kept_old_ && !KeptOneSinceLastMarker(tag.name))) {
       if (!reopening.empty()) return Rewrite(tag.begin, tag.finish, reopening);
       return Remove(tag);
     }
@@ -2806,6 +2807,23 @@ class NestingGuard {
               "</" + name + ">" + std::exchange(kept_blocks_written_, {}) + std::string(reopening));
     }
     Uncount(tag.name);
+  }
+
+  // Whether a kept element of the formatting `name` was opened since the
+  // last marker, open or remembered. Where the whole source has none on its
+  // list, the guarded parse, short of the elements that went, may still list
+  // a copy that a repair left: the end tag that stands in for a removed <a>
+  // repairs it there, as the whole source repaired it before.
+  bool KeptOneSinceLastMarker(GumboTag name) {
+    const Marker& marker = markers_.back();
+    const Positions& open = ByName(name);
+    for (std::size_t i = open.size(); i > 0 && open.size() - i < kLikeLookup; --i) {
+      const Entry& entry = entries_[open[i - 1] - 1];
+      if (entry.opened <= marker.opened) break;
+      if (!entry.removed && !entry.gone) return true;
+    }
+    return std::any_of(marker.remembered.begin(), marker.remembered.end(),
+                       [name](const Entry& e) { return e.name == name && !e.removed; });
   }
 
   // Whether the repair that a <nobr> ran for the old one kept blocks that

@@ -57,12 +57,13 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
        "<r><l><svg><s><a><svg><title><a></a></title></svg>"},
       // The repair of the removed i opens again the A that the repair for
       // </b> left open off the list, counted as it was: as none. The <a>s
-      // after it find no kept a on the list, so nothing stands in for them
-      // when they go. (The l's, the 3 elements above the first a, stay; the
-      // d's go, as the repair of the removed i may reach them.)
+      // after it find no kept a on the list, but end tags stand in for them
+      // all the same, since the A is kept: the guarded parse may still list
+      // it. (The l's, the 3 elements above the first a, stay; the d's go, as
+      // the repair of the removed i may reach them.)
       {"<a><l><l><l><i><b><div><div><A><d><d><d><div><div></b><div><div><a><div><div>"
        "<a></i><a>",
-       "<a><l><l><l><div><div><A><div><div><div><div><div><div>"},
+       "<a><l><l><l><div><div><A><div><div><div><div></a><div><div></a></a>"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
@@ -448,6 +449,11 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // is: after a comment, the parser would put the '<' in the 8th div
       // before the repair, which leaves it in the hidden a's copy.
       "<a hidden><div><div><div><dd><div><div><div><div><<a>",
+      // The second <a hidden> leaves a copy of the first off the list in the
+      // whole source; the guarded parse, short of the b that went, lists it,
+      // so the end tag that stands in for the last <a> repairs it there, and
+      // moves the div out, as the whole source did at </i>.
+      "<i><a hidden><i><a hidden><b><u><b><div></i>i<a hidden>i",
   };
   for (const std::string& source : sources) {
     EXPECT_EQ(TextAtDepth(source, 3), TextAtDepth(source, 1'000'000)) << "source: " << source;
