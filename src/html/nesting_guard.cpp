@@ -1185,7 +1185,6 @@ class NestingGuard {
     const std::size_t table = Top(ByName(GUMBO_TAG_TABLE));
     const std::size_t in_template = Top(ByName(GUMBO_TAG_TEMPLATE));
     if (table == 0 && in_template == 0) return false;
-
     const std::size_t owner = std::max(table, in_template);
     std::size_t context = owner;
     if (name == GUMBO_TAG_TR || name == GUMBO_TAG_TD || name == GUMBO_TAG_TH) {
@@ -1468,10 +1467,10 @@ class NestingGuard {
         WriteEndTag(entries_[*at - 1]);
       }
       for (const std::size_t at : reopened_above) reopened += StartTagOf(entries_[at - 1]);
-      // Kept like elements off the list that went elements stand above
+      // A kept like element off the list, with only removed ones above it,
       // would be the guarded parse's current node, which it would pop
-      // rather than repair: they close first, as they leave the stack anyway
-      // in a repair that moves all its blocks.
+      // rather than repair: such ones close first, as they leave the stack
+      // anyway in a repair that moves all its blocks.
       if (open > Top(scope_) && !entries_[open - 1].removed && last_moved == 0) {
         CloseCurrentOffListAlike(tag.name, open);
       }
