@@ -1626,11 +1626,19 @@ class NestingGuard {
   // marker that is still listed; 0 when there is none among the
   // kLikeLookup nearest.
   std::size_t NearestListed(GumboTag name) {
+    return NearestSinceLastMarker(name, [](const Entry& e) { return e.listed; });
+  }
+
+  // The nearest open element of `name` opened since the last marker for
+  // which `wanted` holds; 0 when there is none among the kLikeLookup
+  // nearest.
+  template <typename Wanted>
+  std::size_t NearestSinceLastMarker(GumboTag name, Wanted wanted) {
     const Positions& open = ByName(name);
     for (std::size_t i = open.size(); i > 0 && open.size() - i < kLikeLookup; --i) {
       const Entry& entry = entries_[open[i - 1] - 1];
       if (entry.opened <= markers_.back().opened) break;
-      if (entry.listed && !entry.gone) return open[i - 1];
+      if (!entry.gone && wanted(entry)) return open[i - 1];
     }
     return 0;
   }
@@ -2814,14 +2822,9 @@ class NestingGuard {
   // a copy that a repair left: the end tag that stands in for a removed <a>
   // repairs it there, as the whole source repaired it before.
   bool KeptOneSinceLastMarker(GumboTag name) {
-    const Marker& marker = markers_.back();
-    const Positions& open = ByName(name);
-    for (std::size_t i = open.size(); i > 0 && open.size() - i < kLikeLookup; --i) {
-      const Entry& entry = entries_[open[i - 1] - 1];
-      if (entry.opened <= marker.opened) break;
-      if (!entry.removed && !entry.gone) return true;
-    }
-    return std::any_of(marker.remembered.begin(), marker.remembered.end(),
+    const std::vector<Entry>& remembered = markers_.back().remembered;
+    return NearestSinceLastMarker(name, [](const Entry& e) { return !e.removed; }) != 0 ||
+           std::any_of(remembered.begin(), remembered.end(),
                        [name](const Entry& e) { return e.name == name && !e.removed; });
   }
 
