@@ -84,7 +84,7 @@ html::ParseLimits DepthLimits(std::size_t limit) {
 
 // The text of `source` at those limits.
 std::string TextWith(const std::string& source, std::size_t limit) {
-  return html::InnerText(html::ParseHtml(source, DepthLimits(limit)).body());
+  return html::InnerText(html::ParseHtml(source, DepthLimits(limit)));
 }
 
 // What a tree holds of svg and math: the longest run of their elements, one

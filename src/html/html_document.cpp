@@ -140,8 +140,12 @@ const GumboNode* FindBody(const GumboOutput* output) {
 }  // namespace
 
 HtmlDocument::HtmlDocument(std::unique_ptr<const std::string> source,
-                           std::unique_ptr<Arena> arena, const GumboOutput* output)
-    : source_(std::move(source)), arena_(std::move(arena)), body_(FindBody(output)) {}
+                           std::unique_ptr<Arena> arena, const GumboOutput* output,
+                           Shown shown)
+    : source_(std::move(source)),
+      arena_(std::move(arena)),
+      body_(FindBody(output)),
+      shown_(shown) {}
 
 HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
@@ -151,8 +155,9 @@ HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
                        std::vector<KeptRun>* kept_runs) {
   if (utf8.size() > limits.max_input_bytes) throw HtmlError(kTooLargeForHtml);
   try {
+    bool restructured = false;
     auto source = std::make_unique<const std::string>(
-        LimitNesting(std::move(utf8), limits.nesting, kept_runs));
+        LimitNesting(std::move(utf8), limits.nesting, kept_runs, &restructured));
     auto arena = std::make_unique<Arena>(limits.max_memory_bytes, source->size());
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::Allocate;
@@ -161,10 +166,15 @@ HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
     options.max_errors = 0;
     const GumboOutput* output = ParseInArena(&options, arena.get(), source->data(), source->size());
     if (output == nullptr) throw HtmlError(kOutOfMemory);
-    return HtmlDocument(std::move(source), std::move(arena), output);
+    return HtmlDocument(std::move(source), std::move(arena), output,
+                        restructured ? Shown::kAllButRawText : Shown::kAsInBrowsers);
   } catch (const std::bad_alloc&) {
     throw HtmlError(kOutOfMemory);
   }
+}
+
+std::string InnerText(const HtmlDocument& document, TextOrigins* origins) {
+  return InnerText(document.body(), document.source(), document.shown(), origins);
 }
 
 HtmlDocument LoadHtmlDocument(const Text& source) {

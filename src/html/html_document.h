@@ -23,6 +23,7 @@
 #include <gumbo.h>
 
 #include "html/html_to_text.h"
+#include "html/inner_text.h"
 #include "html/nesting_guard.h"
 
 namespace html {
@@ -48,18 +49,23 @@ class HtmlDocument {
   // The buffer the tree was parsed from (the source after the nesting guard),
   // into which the tree's source positions point.
   std::string_view source() const { return *source_; }
+  // What of the tree its text shows: all but raw text where the nesting
+  // guard restructured the source, since the tree may then hide text that
+  // the parse of the whole source shows.
+  Shown shown() const { return shown_; }
 
  private:
   friend HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits,
                                 std::vector<KeptRun>* kept_runs);
   HtmlDocument(std::unique_ptr<const std::string> source, std::unique_ptr<Arena> arena,
-               const GumboOutput* output);
+               const GumboOutput* output, Shown shown);
 
   // gumbo's tree points into the source, so its buffer must never move (a
   // short string would move with the document).
   std::unique_ptr<const std::string> source_;
   std::unique_ptr<Arena> arena_;
   const GumboNode* body_ = nullptr;
+  Shown shown_ = Shown::kAsInBrowsers;
 };
 
 // Parses a UTF-8 source as a full document. With `kept_runs`, also gives the
@@ -67,6 +73,11 @@ class HtmlDocument {
 // Throws HtmlError when the source or its tree exceeds `limits`.
 HtmlDocument ParseHtml(std::string utf8, const ParseLimits& limits = {},
                        std::vector<KeptRun>* kept_runs = nullptr);
+
+// The inner text of the document's body, showing what its tree shows (see
+// HtmlDocument::shown); with `origins`, also where each run of it came from
+// in the document's source.
+std::string InnerText(const HtmlDocument& document, TextOrigins* origins = nullptr);
 
 // Parses a Text (Windows-1251) as a full document, as ParseHtml does.
 HtmlDocument LoadHtmlDocument(const Text& source);

@@ -159,7 +159,7 @@ Text ToCp1251WithMap(std::string_view utf8_text, const TextOrigins& origins,
 
 std::string HtmlToUtf8Text(std::string utf8_source) {
   const HtmlDocument document = ParseHtml(std::move(utf8_source));
-  return InnerText(document.body(), document.source());
+  return InnerText(document);
 }
 
 Text HtmlToText(const Text& source) {
@@ -176,7 +176,7 @@ Text HtmlToTextWithSources(const Text& source, SourceMap& map) {
   std::vector<KeptRun> kept;
   const HtmlDocument document = ParseHtml(std::move(utf8_source), {}, &kept);
   TextOrigins origins;
-  const std::string utf8_text = InnerText(document.body(), document.source(), &origins);
+  const std::string utf8_text = InnerText(document, &origins);
   return ToCp1251WithMap(utf8_text, origins, Unguarded(kept, utf8_size), Cp1251Offsets(source), map);
 }
 

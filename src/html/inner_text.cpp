@@ -154,6 +154,19 @@ bool IsHidden(const GumboNode* node) {
   }
 }
 
+// Whether an element holds raw text: code, or markup for browsers that
+// lack a feature, which shows in no tree.
+bool HoldsRawText(const GumboElement& element) {
+  if (element.tag_namespace != GUMBO_NAMESPACE_HTML) return false;
+  switch (element.tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_IFRAME:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The line breaks a block asks for before and after its content; 0 for
 // inline content.
 int BlockBreaks(const GumboElement& element) {
@@ -232,7 +245,8 @@ bool HasLaterRow(const GumboNode* row) {
 // details show only some of theirs).
 enum class ChildFilter { kAll, kOptions, kOptionsAndGroups, kFirstSummary };
 
-ChildFilter FilterFor(const GumboNode* node) {
+ChildFilter FilterFor(const GumboNode* node, Shown shown) {
+  if (shown == Shown::kAllButRawText) return ChildFilter::kAll;
   if (IsHtml(node, GUMBO_TAG_SELECT)) return ChildFilter::kOptionsAndGroups;
   if (IsHtml(node, GUMBO_TAG_OPTGROUP)) return ChildFilter::kOptions;
   if (IsHtml(node, GUMBO_TAG_DETAILS) && !HasAttribute(node->v.element, "open")) {
@@ -243,8 +257,8 @@ ChildFilter FilterFor(const GumboNode* node) {
 
 class InnerTextWalker {
  public:
-  InnerTextWalker(std::string_view source, TextOrigins* origins)
-      : builder_(source.size()), source_(source), origins_(origins) {}
+  InnerTextWalker(std::string_view source, Shown shown, TextOrigins* origins)
+      : builder_(source.size()), shown_(shown), source_(source), origins_(origins) {}
 
   std::string Walk(const GumboNode* body) {
     PushChildren(body);
@@ -268,7 +282,7 @@ class InnerTextWalker {
 
   void PushChildren(const GumboNode* node) {
     const GumboVector& children = node->v.element.children;
-    const ChildFilter filter = FilterFor(node);
+    const ChildFilter filter = FilterFor(node, shown_);
     std::size_t first = stack_.size();
     for (unsigned i = 0; i < children.length; ++i) {
       const auto* child = static_cast<const GumboNode*>(children.data[i]);
@@ -301,11 +315,19 @@ class InnerTextWalker {
         AddText(node->v.text);
         return;
       case GUMBO_NODE_ELEMENT:
-        if (!IsHidden(node)) EnterElement(node);
+      case GUMBO_NODE_TEMPLATE:
+        if (!Hides(node)) EnterElement(node);
         return;
       default:
         return;
     }
+  }
+
+  bool Hides(const GumboNode* node) const {
+    if (shown_ == Shown::kAsInBrowsers) return IsHidden(node);
+    return node->type == GUMBO_NODE_COMMENT ||
+           (node->type == GUMBO_NODE_ELEMENT && HoldsRawText(node->v.element) &&
+            !IsReplaced(node->v.element));
   }
 
   void EnterElement(const GumboNode* node) {
@@ -316,7 +338,8 @@ class InnerTextWalker {
     }
     if (IsReplaced(element)) {
       builder_.ReplacedBox();
-      return;
+      // Its content shows only where all does.
+      if (shown_ == Shown::kAsInBrowsers || HoldsRawText(element)) return;
     }
     // A list box is a box of its own too, though its options show.
     if (IsHtml(node, GUMBO_TAG_SELECT)) builder_.ReplacedBox();
@@ -336,7 +359,7 @@ class InnerTextWalker {
       if (HasLaterSibling(node, IsCell)) builder_.Forced("\t");
     } else if (IsHtml(node, GUMBO_TAG_TR) && HasLaterRow(node)) {
       builder_.Forced(kLineBreak);
-    } else if (IsHtml(node, GUMBO_TAG_SELECT)) {
+    } else if (IsHtml(node, GUMBO_TAG_SELECT) || IsReplaced(element)) {
       builder_.ReplacedBox();
     }
   }
@@ -425,6 +448,7 @@ class InnerTextWalker {
 
   std::vector<Step> stack_;
   TextBuilder builder_;
+  const Shown shown_;
   int preformatted_depth_ = 0;
 
   const std::string_view source_;
@@ -437,10 +461,11 @@ class InnerTextWalker {
 
 }  // namespace
 
-std::string InnerText(const GumboNode* body, std::string_view source, TextOrigins* origins) {
+std::string InnerText(const GumboNode* body, std::string_view source, Shown shown,
+                      TextOrigins* origins) {
   if (origins != nullptr) origins->clear();
   if (body == nullptr) return {};
-  return InnerTextWalker(source, origins).Walk(body);
+  return InnerTextWalker(source, shown, origins).Walk(body);
 }
 
 }  // namespace html

@@ -23,12 +23,23 @@
 
 namespace html {
 
+// What of a tree shows in its text.
+enum class Shown {
+  // What a browser shows.
+  kAsInBrowsers,
+  // All text but raw text (script, style, ...): that of hidden elements,
+  // templates, closed details, options and fallback content too. For a tree
+  // the nesting guard restructured, which may hide what the whole source
+  // shows.
+  kAllButRawText,
+};
+
 // Returns the inner text of the children of `body` (the body's own box adds no
 // line breaks). A null `body` gives the empty string. `source` is the buffer
 // the tree was parsed from, whose size the text is given room for. With
 // `origins`, also gives where each run of text came from in `source`.
 std::string InnerText(const GumboNode* body, std::string_view source = {},
-                      TextOrigins* origins = nullptr);
+                      Shown shown = Shown::kAsInBrowsers, TextOrigins* origins = nullptr);
 
 }  // namespace html
 

@@ -254,9 +254,10 @@ class NestingGuard {
     ReplaceReferencesPastUnicode(text_from_, in_.size());
     if (!changed_) return std::nullopt;
     KeepUpTo(in_.size());
-    if (restructured_) OpenClosedDetails();
     return std::move(out_);
   }
+
+  bool restructured() const { return restructured_; }
 
  private:
   // Index stacks: the positions (1-based) of the entries of one kind, so that
@@ -444,46 +445,7 @@ class NestingGuard {
     BeginTag(tag);
     const std::size_t next = StartTag(tag);
     TrimAttributesIfKept(tag);
-    if (kept_closed_details_ == tag.begin) NoteClosedDetails(tag);
     return next;
-  }
-
-  // Once the guard restructures the tree, the parse of the whole source may
-  // put another summary first in a closed details, by a formatting repair
-  // the guarded parse does not see, or move its summary out of an element
-  // that went. The details then shows all it holds: more text than the
-  // source shows, never less. Notes where " open" goes, before the '>' or
-  // "/>" that ends the tag; one copied from the source is placed as it is
-  // copied.
-  void NoteClosedDetails(const Tag& tag) {
-    const std::size_t ending = tag.self_closing ? 2 : 1;
-    if (kept_from_ <= tag.begin) {
-      closed_details_in_source_.push_back(tag.finish - ending);
-    } else {  // written again with its read attributes, ending as in the source
-      closed_details_.push_back(out_.size() - ending - (tag.self_closing ? 1 : 0));
-    }
-  }
-
-  void OpenClosedDetails() {
-    constexpr std::string_view kOpen = " open";
-    if (closed_details_.empty()) return;
-    std::string opened;
-    port::ReserveInHugePages(opened, out_.size() + closed_details_.size() * kOpen.size());
-    std::size_t from = 0;
-    for (const std::size_t at : closed_details_) {
-      opened.append(out_, from, at - from);
-      opened += kOpen;
-      from = at;
-    }
-    opened.append(out_, from);
-    out_ = std::move(opened);
-    if (kept_runs_ == nullptr) return;
-    std::size_t shift = 0;
-    auto at = closed_details_.begin();
-    for (KeptRun& run : *kept_runs_) {
-      for (; at != closed_details_.end() && *at <= run.result_begin; ++at) shift += kOpen.size();
-      run.result_begin += shift;
-    }
   }
 
   void BeginTag(Tag& tag) {
@@ -2377,8 +2339,6 @@ class NestingGuard {
     } else if (foreign && In<kModeSetting>(name)) {
       entry.renamed = true;
       WriteTag(tag, kRenamedSuffix);
-    } else if (name == GUMBO_TAG_DETAILS && !foreign && !tag.read[ReadAttributeIndex("open")]) {
-      kept_closed_details_ = tag.begin;
     }
     // A kept block goes out of the title too where removed elements stand
     // in it: the guarded parse may then not repair as the whole source does.
@@ -3040,16 +3000,9 @@ class NestingGuard {
     SeparateFromWhatFollows();
   }
 
-  // Copies the source from kept_from_ up to `end` into the result. A kept
-  // details tag is copied in two runs, so that " open" may go between.
+  // Copies the source from kept_from_ up to `end` into the result.
   void KeepUpTo(std::size_t end) {
     if (out_.empty()) ReserveResult();
-    for (; details_in_source_ < closed_details_in_source_.size() &&
-           closed_details_in_source_[details_in_source_] < end;
-         ++details_in_source_) {
-      CopyRun(closed_details_in_source_[details_in_source_]);
-      closed_details_.push_back(out_.size());
-    }
     CopyRun(end);
   }
 
@@ -3207,12 +3160,6 @@ class NestingGuard {
   std::size_t tail_checked_ = 0;
   // The guard removed a start tag or closed an element the source leaves open.
   bool restructured_ = false;
-  // Kept details without "open": where " open" would go in the result, and
-  // in the source for those not yet copied.
-  std::vector<std::size_t> closed_details_;
-  std::vector<std::size_t> closed_details_in_source_;
-  std::size_t details_in_source_ = 0;  // those before it are placed
-  std::size_t kept_closed_details_ = kNone;  // where the last such tag begins
 };
 
 }  // namespace
@@ -3240,9 +3187,11 @@ std::optional<std::size_t> ReferencePastUnicodeEnd(std::string_view text, std::s
 }
 
 std::string LimitNesting(std::string source, const NestingLimits& limits,
-                         std::vector<KeptRun>* kept_runs) {
+                         std::vector<KeptRun>* kept_runs, bool* restructured) {
   if (kept_runs != nullptr) kept_runs->clear();
-  std::optional<std::string> limited = NestingGuard(source, limits, kept_runs).Run();
+  NestingGuard guard(source, limits, kept_runs);
+  std::optional<std::string> limited = guard.Run();
+  if (restructured != nullptr) *restructured = guard.restructured();
   if (limited) return std::move(*limited);
   if (kept_runs != nullptr) {
     kept_runs->clear();

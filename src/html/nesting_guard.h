@@ -29,12 +29,16 @@
 // math elements, one right in another, do svg and math tags go whatever they
 // decide (see max_foreign_run). Inline elements that the repair of a
 // removed formatting element reaches go whatever the depth, since the
-// parser would take them off its stack unseen. Once a tag goes, every details
-// is written open, since the parse of the whole source may put another of
-// its summaries first; and where a block that goes in an svg title may be
-// moved out of it by a repair that the guarded parse cannot follow, the svg
-// ends before it. Past the limits, the text may show more than the source
-// does, never less.
+// parser would take them off its stack unseen. Where a block that goes in an
+// svg title may be moved out of it by a repair that the guarded parse cannot
+// follow, the svg ends before it.
+//
+// Past the limits, the text may show more than the source does, never less.
+// Where a tag went, the guarded parse may hide what the parse of the whole
+// source shows (a repair it cannot follow moves a block out of a hidden
+// element there, or another summary first in a closed details), so the
+// guard tells so (`restructured`) and the text then shows all that the tree
+// holds but raw text (see HtmlDocument::shown).
 //
 // svg and math elements named like the HTML ones that set the parser's mode
 // (tr, select, ...) get a name of their own at any depth: gumbo takes them
@@ -94,9 +98,12 @@ std::optional<std::size_t> ReferencePastUnicodeEnd(std::string_view text, std::s
 // and without the attributes the text never reads (`source` itself when
 // nothing has to go). With `kept_runs`, also gives the runs of the result
 // copied from the source, in order; the rest of the result was written by the
-// guard in place of what it removed.
+// guard in place of what it removed. With `restructured`, also tells whether
+// the guard removed a start tag or closed an element that the source leaves
+// open: the parse of such a result may hide text that the source shows.
 std::string LimitNesting(std::string source, const NestingLimits& limits = {},
-                         std::vector<KeptRun>* kept_runs = nullptr);
+                         std::vector<KeptRun>* kept_runs = nullptr,
+                         bool* restructured = nullptr);
 
 }  // namespace html
 
