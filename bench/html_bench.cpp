@@ -237,6 +237,12 @@ const std::vector<Adversary>& Adversaries() {
       {"templates_in_math_text", [] { return "x" + Repeat("<math><mi><i><template>", kMegabyte); }},
       {"anchors_in_math_text", [] { return Repeat("><math><mn><a><m", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
+      // Past the limit, each NUL is written as U+FFFD, text that reopens
+      // the formatting elements.
+      {"nuls_past_the_limit",
+       [] {
+         return Repeat("<div>", 600) + "<b><i><u>" + Repeat(std::string("<p>\0", 4), kMegabyte);
+       }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
       // In math in a table, the first after text stays (it ends gumbo's

@@ -26,6 +26,8 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 constexpr std::string_view kSeparator = "<!---->";
 // The reference of U+FFFD, in decimal, that stands in for one past U+10FFFF.
 constexpr std::string_view kReplacementReference = "&#65533";
+// The same, closed, where a digit may follow.
+constexpr std::string_view kReplacementCharacterReference = "&#65533;";
 // The name of an end tag that the rules of a table, its bodies and its rows
 // ignore, whatever is open.
 constexpr std::string_view kIgnoredByTable = "caption";
@@ -247,11 +249,11 @@ class NestingGuard {
       } else if (HasSpaceBetween(text_from_, pos) && !ReadsSpaceAsTableText()) {
         space_since_tag_ = true;
       }
-      ReplaceReferencesPastUnicode(text_from_, pos);
+      RewriteText(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
       ReopenClosedForeign(pos);
     }
-    ReplaceReferencesPastUnicode(text_from_, in_.size());
+    RewriteText(text_from_, in_.size());
     if (!changed_) return std::nullopt;
     KeepUpTo(in_.size());
     return std::move(out_);
@@ -277,12 +279,20 @@ class NestingGuard {
   // after it in the same text node was lost. Such a reference is written as
   // the one of U+FFFD in decimal, which the character after it (no digit,
   // as the reference took all) cannot continue.
-  void ReplaceReferencesPastUnicode(std::size_t from, std::size_t to) {
+  //
+  // Once the guard has restructured the source, a NUL in text is written as
+  // U+FFFD too: the parser drops one in HTML content but reads it as U+FFFD
+  // in svg and math, and the guarded parse may place it otherwise than the
+  // parse of the whole source does.
+  void RewriteText(std::size_t from, std::size_t to) {
     const std::string_view upto = in_.substr(0, to);
-    for (std::size_t amp = upto.find("&#", from); amp != std::string_view::npos;
-         amp = upto.find("&#", amp + 1)) {
-      if (const std::optional<std::size_t> end = ReferencePastUnicodeEnd(upto, amp)) {
-        Rewrite(amp, *end, kReplacementReference);
+    const std::string_view rewritten = restructured_ ? std::string_view("&\0", 2) : "&";
+    for (std::size_t at = upto.find_first_of(rewritten, from); at != std::string_view::npos;
+         at = upto.find_first_of(rewritten, at + 1)) {
+      if (upto[at] == '\0') {
+        Rewrite(at, at + 1, kReplacementCharacterReference);
+      } else if (const std::optional<std::size_t> end = ReferencePastUnicodeEnd(upto, at)) {
+        Rewrite(at, *end, kReplacementReference);
       }
     }
   }
@@ -317,10 +327,11 @@ class NestingGuard {
   }
 
   // Whether the source between two tags holds more than white space. The
-  // parser ignores NUL in HTML content, which then reopens nothing.
+  // parser ignores NUL in HTML content, which then reopens nothing, unless
+  // the guard writes it as U+FFFD (see RewriteText).
   bool ShowsTextBetween(std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to; ++i) {
-      if (!IsTagSpace(in_[i]) && in_[i] != '\0') return true;
+      if (!IsTagSpace(in_[i]) && (in_[i] != '\0' || restructured_)) return true;
     }
     return false;
   }

@@ -38,7 +38,9 @@
 // source shows (a repair it cannot follow moves a block out of a hidden
 // element there, or another summary first in a closed details), so the
 // guard tells so (`restructured`) and the text then shows all that the tree
-// holds but raw text (see HtmlDocument::shown).
+// holds but raw text (see HtmlDocument::shown); from there on, a NUL in text,
+// which the parser drops in HTML content but reads as U+FFFD in svg and
+// math, is written as U+FFFD.
 //
 // svg and math elements named like the HTML ones that set the parser's mode
 // (tr, select, ...) get a name of their own at any depth: gumbo takes them
