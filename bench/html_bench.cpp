@@ -181,15 +181,14 @@ const std::vector<Adversary>& Adversaries() {
        }},
       {"anchors_out_of_scope", [] { return Repeat("<a><t><svg><title>", kMegabyte); }},
       // Each div in the nested svg titles may be moved out by a repair of
-      // the i, so the svg ends before it and opens again after the title.
+      // the i.
       {"repairs_under_nested_svg_titles",
        [] { return Repeat("<svg><svg><title><e><i><div></div></f></svg>", kMegabyte); }},
       // Formatting elements right above an a, which stay past their limit
       // so that the repair below a block counts them as the whole source.
       {"formatting_above_anchors",
        [] { return Repeat("<i></h1><a><i><bb><n><b><p><A><h1></i>", kMegabyte); }},
-      // Blocks that go in svg titles above formatting elements: the svg ends
-      // before each, and opens again after the title.
+      // Blocks that go in svg titles above formatting elements.
       {"blocks_in_svg_titles",
        [] {
          return Repeat("<div>", 600) + "<i>" +

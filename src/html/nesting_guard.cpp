@@ -238,7 +238,6 @@ class NestingGuard {
         ++pos;  // the '<' is text
         continue;
       }
-      if (title_with_block_ != 0 && text_from_ < pos) text_in_block_.emplace_back(text_from_, pos);
       if (text_from_ < pos && InTableMode() && !InForeignContentOfWholeSource()) {
         table_text_pending_ = true;
       }
@@ -251,7 +250,6 @@ class NestingGuard {
       }
       RewriteText(text_from_, pos);
       text_from_ = pos = AtLessThan(pos);
-      ReopenClosedForeign(pos);
     }
     RewriteText(text_from_, in_.size());
     if (!changed_) return std::nullopt;
@@ -2339,157 +2337,22 @@ class NestingGuard {
     if (removed) {
       if (name == GUMBO_TAG_FORM && !foreign) form_kept_ = false;
       EndWhatRemovedTagEnded();
-      if (IsSpecial(entry) && !foreign) CloseSvgOfTitleBeforeRepair(std::nullopt);
-      if (formatting) CloseSvgOfTitleBeforeRepair(name);
       WriteClosedAtOnce(tag, like_copies, tag.begin);
       RemoveStartTag(tag, formatting);
     } else if (formatting) {
-      if (FirstBlockInTitleWent()) CloseSvgOfTitleBeforeRepair(name);
       WriteClosedAtOnce(tag, like_copies, tag.begin);
       formatting_tag_ = tag.begin;
     } else if (foreign && In<kModeSetting>(name)) {
       entry.renamed = true;
       WriteTag(tag, kRenamedSuffix);
     }
-    // A kept block goes out of the title too where removed elements stand
-    // in it: the guarded parse may then not repair as the whole source does.
-    if (!removed && IsSpecial(entry) && !foreign && RemovedAbove(Top(scope_))) {
-      CloseSvgOfTitleBeforeRepair(std::nullopt);
-    }
-    const bool first_in_kept_title = IsSpecial(entry) && !foreign &&
-                                     IsKeptSvgTitle(Top(scope_)) && Top(special_) < Top(scope_);
     Open(entry);
-    if (first_in_kept_title) {
-      title_with_block_ = Top(scope_);
-      text_in_block_.clear();
-    }
-  }
-
-  // Whether the first block in the kept svg title in scope went.
-  bool FirstBlockInTitleWent() const {
-    const auto block = std::upper_bound(special_.begin(), special_.end(), Top(scope_));
-    return IsKeptSvgTitle(Top(scope_)) && block != special_.end() && entries_[*block - 1].removed;
-  }
-
-  bool IsKeptSvgTitle(std::size_t position) const {
-    if (position == 0) return false;
-    const Entry& entry = entries_[position - 1];
-    return !entry.removed && entry.space == GUMBO_NAMESPACE_SVG && entry.name == GUMBO_TAG_TITLE;
   }
 
   // Whether an element that went stands above `position`.
   bool RemovedAbove(std::size_t position) const {
     const auto kept_above = kept_.end() - std::upper_bound(kept_.begin(), kept_.end(), position);
     return entries_.size() - position > static_cast<std::size_t>(kept_above);
-  }
-
-  // A repair of a formatting element that stands below an svg title (the
-  // one scope boundary that is not special) moves the first block above the
-  // title out of it, with all that block holds, and its text then shows:
-  // with blocks between, each round of the repair moves one, and repairs
-  // next the copy it leaves above, so fewer than kMovedBlocks may stand
-  // between. gumbo lets that repair go on where any element of the name is
-  // in scope, one above the title that a repair took off the list, say; the
-  // guarded parse, which may not see that one, leaves the block in the
-  // title. So where such a repair may come, the svg ends, with all kept in
-  // it, by end tags of their own: past that, the text shows in either
-  // parse. That is where the block goes, if a formatting element below has
-  // another of its name above the title already (`formatting` is nothing);
-  // else where one opens above the block, with the name of one below
-  // (`formatting`): one that goes, or a kept one where the block went.
-  void CloseSvgOfTitleBeforeRepair(std::optional<GumboTag> formatting) {
-    std::size_t title = Top(scope_);
-    // A removed table, the block there, bounds the scope too, but is no
-    // marker: the repair reaches past it.
-    if (formatting.has_value() && scope_.size() > 1 && !entries_[title - 1].foreign &&
-        entries_[title - 1].name == GUMBO_TAG_TABLE && entries_[title - 1].removed) {
-      title = scope_[scope_.size() - 2];
-    }
-    if (!IsKeptSvgTitle(title)) return;
-    const auto above = std::upper_bound(special_.begin(), special_.end(), title);
-    const std::size_t blocks_below = static_cast<std::size_t>(above - special_.begin());
-    const std::size_t block_below =
-        blocks_below < kMovedBlocks ? 0 : *(above - static_cast<std::ptrdiff_t>(kMovedBlocks));
-    if (formatting.has_value()) {
-      const Positions& like = ByName(*formatting);
-      const auto below = std::lower_bound(like.begin(), like.end(), title);
-      if (above == special_.end() || below == like.begin() ||
-          *std::prev(below) < block_below) {
-        return;
-      }
-    } else if (above != special_.end() || !HasFormattingRepeatedAbove(block_below, title)) {
-      return;
-    }
-    // The guarded parse reads on in the nearest kept HTML element below.
-    // Text it read in the first block of a title it closes, this one or
-    // one below, shows once the repair moves that block out.
-    // Not past more than kClosedForeignCap kept elements, svg and titles one
-    // in another, say: they would end and open again, all of them, before
-    // each such repair, so that the result would grow with the square of the
-    // input, or many times faster than it.
-    const std::size_t from = NearestBelow(kept_html_, title) + 1;
-    if (kept_.end() - std::lower_bound(kept_.begin(), kept_.end(), from) >
-        static_cast<std::ptrdiff_t>(kClosedForeignCap)) {
-      return;
-    }
-    TakeOutOfGuardedParse(from);
-    if (title_with_block_ >= from) WriteTextReadInBlock();
-  }
-
-  // The guarded parse read the text of the block in the title: it is
-  // written again past the svg's end, each run apart, so that none joins
-  // with the next into a reference.
-  void WriteTextReadInBlock() {
-    for (const auto& [begin, end] : std::exchange(text_in_block_, {})) {
-      const std::string_view run = in_.substr(begin, end - begin);
-      std::size_t from = 0;
-      for (std::size_t amp = run.find("&#"); amp != std::string_view::npos;
-           amp = run.find("&#", from)) {
-        const std::optional<std::size_t> past = ReferencePastUnicodeEnd(run, amp);
-        out_ += run.substr(from, amp - from);
-        out_ += past ? kReplacementReference : "&#";
-        from = past ? *past : amp + 2;
-      }
-      out_ += run.substr(from);
-      out_ += kSeparator;
-    }
-    title_with_block_ = 0;
-  }
-
-  // Whether a formatting element, kept or removed, stands between the
-  // positions `below` and `above` with another of its name open above
-  // `above`. Only the kLikeLookup nearest of each list are looked at; past
-  // them, it may.
-  bool HasFormattingRepeatedAbove(std::size_t below, std::size_t above) {
-    for (const Positions* p : {&kept_formatting_, &removed_formatting_}) {
-      std::size_t looked = 0;
-      for (auto at = std::lower_bound(p->begin(), p->end(), above);
-           at != p->begin() && *std::prev(at) > below; --at) {
-        const Entry& entry = entries_[*std::prev(at) - 1];
-        if (++looked > kLikeLookup || (!entry.gone && Top(ByName(entry.name)) > above)) {
-          return true;
-        }
-      }
-    }
-    return false;
-  }
-
-  // Closes the kept elements from `position` up in the guarded parse, by end
-  // tags of their own; they count as removed from there on, until the whole
-  // source reads on in the svg or math among them (see ReopenClosedForeign).
-  void TakeOutOfGuardedParse(std::size_t position) {
-    const auto first = std::lower_bound(kept_.begin(), kept_.end(), position);
-    const std::vector<std::size_t> closing(first, kept_.end());
-    for (auto at = closing.rbegin(); at != closing.rend(); ++at) {
-      Entry& entry = entries_[*at - 1];
-      if (entry.detached) continue;
-      WriteEndTag(entry);
-      CountAsRemoved(*at);
-      if (entry.foreign) {
-        closed_foreign_.insert(
-            std::lower_bound(closed_foreign_.begin(), closed_foreign_.end(), *at), *at);
-      }
-    }
   }
 
   // The kept entry at `position`, which the guarded parse no longer has,
@@ -2506,29 +2369,6 @@ class NestingGuard {
       removed_formatting_.insert(
           std::lower_bound(removed_formatting_.begin(), removed_formatting_.end(), position),
           position);
-    }
-  }
-
-  // Where the whole source reads on in svg or math again, in or above
-  // elements that the guarded parse closed (see TakeOutOfGuardedParse), as
-  // after an end tag that closes the title, the guarded parse opens those
-  // again at `at`, so that both read what follows alike.
-  void ReopenClosedForeign(std::size_t at) {
-    if (closed_foreign_.empty() || closed_foreign_.front() < Top(kept_) ||
-        !InForeignContentOfWholeSource() || InForeignContent()) {
-      return;
-    }
-    KeepUpTo(at);
-    kept_from_ = at;
-    changed_ = true;
-    restructured_ = true;
-    for (const std::size_t position : std::exchange(closed_foreign_, {})) {
-      Entry& entry = entries_[position - 1];
-      out_ += StartTagOf(entry);
-      entry.removed = false;
-      kept_.push_back(position);
-      if (IsSpecial(entry)) kept_special_.push_back(position);
-      if (IsScopeBoundary(entry)) kept_scope_.push_back(position);
     }
   }
 
@@ -2905,7 +2745,6 @@ class NestingGuard {
   void PopCurrent() {
     const std::size_t position = entries_.size();
     const Entry entry = entries_.back();
-    const bool ends_block_in_title = EndsBlockInTitle(position);
     bool remembered = false;
     if (!silent_ && !leaving_list_ && !entry.foreign && !entry.detached &&
         In<kFormatting>(entry.name) && position != closed_by_own_end_) {
@@ -2945,26 +2784,11 @@ class NestingGuard {
     if (!kept_.empty() && kept_.back() == position) kept_.pop_back();
     for (Positions* p : {&special_, &scope_, &list_item_stop_, &kept_formatting_,
                           &removed_formatting_, &kept_special_, &kept_scope_, &kept_inline_,
-                          &kept_html_, &html_, &closed_foreign_}) {
+                          &kept_html_, &html_}) {
       if (!p->empty() && p->back() == position) p->pop_back();
     }
     DropGoneTop(html_);
     DropGoneTop(removed_formatting_);
-    if (ends_block_in_title) {
-      title_with_block_ = 0;
-      text_in_block_.clear();
-    }
-  }
-
-  // Whether popping the entry at `position` ends the first block of the
-  // kept svg title whose text is kept: it does with the title, or closed
-  // itself, but not where a repair only pops it to open it again, still
-  // first in the title.
-  bool EndsBlockInTitle(std::size_t position) const {
-    if (title_with_block_ == 0) return false;
-    const auto block = std::upper_bound(special_.begin(), special_.end(), title_with_block_);
-    return position == title_with_block_ ||
-           (!silent_ && block != special_.end() && *block == position);
   }
 
   // The lists that may hold entries gone in place (html_, removed_formatting_
@@ -3104,11 +2928,6 @@ class NestingGuard {
   Positions kept_inline_;
   Positions kept_scope_;
   Positions kept_html_;
-  Positions closed_foreign_;  // svg and math elements the guarded parse closed early
-  // The kept svg title in which a block stands first, and the text read
-  // since that block opened (see WriteTextReadInBlock).
-  std::size_t title_with_block_ = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> text_in_block_;
   std::array<std::size_t, kTagCount> formatting_{};
   // How the elements that the current tag closes are closed in the output.
   enum class Closing { kByTheParser, kExplicitly, kExplicitlyPastRemovals };
@@ -3131,9 +2950,6 @@ class NestingGuard {
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;
   static constexpr std::size_t kLongLeftOpen = 64;
-  // The most kept elements that the guard ends before a repair and opens
-  // again after (see CloseSvgOfTitleBeforeRepair).
-  static constexpr std::size_t kClosedForeignCap = 16;
   // The most attributes of an end tag kept as written (see MatchesPastNul):
   // gumbo compares each with all before it.
   static constexpr std::size_t kEndTagAttributesKept = 8;

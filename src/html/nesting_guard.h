@@ -29,9 +29,7 @@
 // math elements, one right in another, do svg and math tags go whatever they
 // decide (see max_foreign_run). Inline elements that the repair of a
 // removed formatting element reaches go whatever the depth, since the
-// parser would take them off its stack unseen. Where a block that goes in an
-// svg title may be moved out of it by a repair that the guarded parse cannot
-// follow, the svg ends before it.
+// parser would take them off its stack unseen.
 //
 // Past the limits, the text may show more than the source does, never less.
 // Where a tag went, the guarded parse may hide what the parse of the whole

@@ -136,18 +136,16 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       // a first round of the repair moves a table out, and the next the p.
       "<i><svg><title><pre><a><i><b><n><t><p><a></i>>",
       "<i><table><svg><title><a><i><b><n><b><p><A>></i>",
-      // The same with text in the pre before the other i: the guarded parse
-      // read it in the title, so it is written again past the svg's end.
+      // The same with text in the pre before the other i.
       "<i><svg><title><pre><a>><i><b><n><e><pre><a></i>",
       // The same where the <a> first moves the div, which went, with the n
-      // in it: it stays first in the title.
+      // in it.
       "<i><svg><title><A><div><a>n<i><b><b><b<><P><a></i>g",
       // The same where the second i is kept, out of an svg in the div that
-      // went: the svg ends before it.
+      // went.
       "<i><svg><title><div><<a><svg><i><b><l><d><div><a></i>",
-      // The svg ends before the second div, the first block in the inner
-      // title; the v, read in the first block of the outer one, is written
-      // again too.
+      // The same with the second div first in an inner title, and text in
+      // the first block of the outer one.
       "<i><svg><title><ul><svg>v<title><a><i><b><l><d><div><a></i>",
       // The same where the block is a table, which bounds the scope too.
       "<i><svg><title><table><a><i><b><n><b><p><A>5</i>",
@@ -481,10 +479,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   // opens in it, as in the whole source, and does not close the first.
   const std::string heading = "<A><h1><e><b><p><A><h1>></h1>-<h1></h3><svg></h1><plaintext><A";
   EXPECT_TRUE(ShowsAllOf(TextAtDepth(heading, 3), TextAtDepth(heading, 1'000'000)));
-  // The svg ends before the div, but no repair moves the div out: </svg>
-  // closes the title, and the whole source reads on in the svg below, or in
-  // an svg element in it that went. The guarded parse opens the svg again,
-  // and reads NUL there as U+FFFD too.
+  // </svg> closes the title, and the whole source reads on in the svg
+  // below, or in an svg element in it that went, where NUL reads as U+FFFD.
   for (const std::string& reopened :
        {std::string("<i><svg><svg><title><e><i><div></div></f></svg>\0", 48),
         std::string("<u><i><svg><F><svg><title><e><i><div></div></w></svg><m>\0", 57)}) {
