@@ -2828,6 +2828,11 @@ class NestingGuard {
   Positions& ByName(GumboTag name) { return by_name_[name]; }
 
   void Remove(const Tag& tag) {
+    // Until a start tag goes, the guarded parse is that of the whole source,
+    // where an end tag acts alike whatever the guard estimates it does; but
+    // gumbo looks for the element an end tag closes down the whole stack,
+    // so below a few levels it goes all the same.
+    if (tag.end && !restructured_ && kept_.size() < kShallow) return;
     KeepUpTo(tag.begin);
     kept_from_ = tag.finish;
     changed_ = true;
@@ -2950,6 +2955,9 @@ class NestingGuard {
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;
   static constexpr std::size_t kLongLeftOpen = 64;
+  // Open elements, at most, where an end tag that closes nothing stays
+  // while no start tag went.
+  static constexpr std::size_t kShallow = 32;
   // The most attributes of an end tag kept as written (see MatchesPastNul):
   // gumbo compares each with all before it.
   static constexpr std::size_t kEndTagAttributesKept = 8;

@@ -88,18 +88,30 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
 
 // An end tag that closes nothing would cost the parser a walk down the whole
 // stack of open elements; it goes, unless it still makes or ends something.
-TEST(NestingGuardTest, EndTagsThatCloseNothingGo) {
+// Once a start tag went, an end tag that closes nothing goes: in the guarded
+// parse it could close an element that the whole source leaves open. Until
+// then the guarded parse is that of the whole source, and it stays, but for
+// below a few levels, as gumbo looks for its element down the whole stack.
+TEST(NestingGuardTest, EndTagsThatCloseNothingGoOnceATagWent) {
   constexpr Case kCases[] = {
       // </span> does not close through a div, so the depth keeps growing.
-      {"<span><div></span><span><div></span>t", "<span><div>t"},
-      {"<i><span></y></td></li></h1></table>t", "<i><span>t"},
-      {"<i><x></y>t", "<i><x></y>t"},  // gumbo lets any unknown end tag close any unknown element
-      {"<svg><g></x></g a></G></svg>t", "<svg><g></G></svg>t"},
-      {"</p></br></b></body></html>t", "</p></br></b></body></html>t"},
+      {"<span><div></span><span><div></span>t", "<span><div></span>t"},
+      {"<div><div><div>x</span></y></td></li></h1></table>t", "<div><div>xt"},
+      {"<i><span></y></td></li></h1></table>t", "<i><span></y></td></li></h1></table>t"},
+      // gumbo lets any unknown end tag close any unknown element.
+      {"<b><b><b></b></b></b><i><x></y>t", "<b><b></b></b><i><x></y>t"},
+      // An end tag with more than the name closes no svg element.
+      {"<b><b><b></b></b></b><svg><g></x></g a></G></svg>t", "<b><b></b></b><svg><g></G></svg>t"},
+      {"<b><b><b></b></b></b></p></br></b></body></html>t",
+       "<b><b></b></b></p></br></b></body></html>t"},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
   }
+  std::string spans;
+  for (int i = 0; i < 31; ++i) spans += "<span>";
+  EXPECT_EQ(LimitNesting(spans + "</x>"), spans + "</x>");
+  EXPECT_EQ(LimitNesting(spans + "<span></x>"), spans + "<span>");
 }
 
 // Where the parser ignores or closes tags on its own (end tags in svg, tags
@@ -746,7 +758,7 @@ TEST(NestingGuardTest, RenamesSvgAndMathElementsNamedLikeTableParts) {
       {"<svg><tr><g></tr></svg>", "<svg><tr-><g></tr-></svg>"},
       {"<math><Select class=c hidden>x</sElect><td/>", "<math><Select- hidden>x</sElect-><td/>"},
       // An end tag with more than the name closes no svg element.
-      {"<svg><td></td x><tr></tr >", "<svg><td-><tr-></tr >"},
+      {"<svg><td></td x><tr></tr >", "<svg><td-></td a><tr-></tr >"},
       {"<table><tr><td>x</td></tr></table>", "<table><tr><td>x</td></tr></table>"},
   };
   for (const Case& c : kCases) {
