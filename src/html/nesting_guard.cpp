@@ -995,7 +995,10 @@ class NestingGuard {
     if (name == GUMBO_TAG_SVG || name == GUMBO_TAG_MATH) {
       foreign = true;
     } else if (In<kRawText>(name)) {
-      if (name == GUMBO_TAG_XMP || name == GUMBO_TAG_PLAINTEXT) CloseParagraph();
+      if (name == GUMBO_TAG_XMP || name == GUMBO_TAG_PLAINTEXT) {
+        CloseParagraph();
+        if (restructured_) BreakOutOfForeignContent(tag);
+      }
       return SkipRawText(tag);
     } else if (In<kVoid>(name)) {
       if (name == GUMBO_TAG_HR) CloseParagraph();
@@ -1226,6 +1229,16 @@ class NestingGuard {
   // item of the other kind among them.
   void CloseListItem(std::size_t item, std::size_t other_kind) {
     if (item > std::max(Top(list_item_stop_), other_kind)) PopTo(item);
+  }
+
+  // Their content shows as text where the whole source reads an xmp or
+  // plaintext as HTML, but as markup in svg or math, where the guarded
+  // parse, short of tags that went, may read it: a <p> first ends any svg
+  // or math there, and the tag then closes that p, as it does any other.
+  void BreakOutOfForeignContent(const Tag& tag) {
+    KeepUpTo(tag.begin);
+    kept_from_ = tag.begin;
+    out_ += "<p>";
   }
 
   void CloseParagraph() {

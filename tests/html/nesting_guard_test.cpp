@@ -431,6 +431,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<s><A><h1><b><p><h1></h3><svg></h1><plaintext><e",
       // So does one after a copy of the b, which the <A> left above the h1.
       "<A><h1><e><b><p><A><h1></h3><svg></h1><plaintext><h",
+      // Past more headings, </h1> may leave the svg open in the guarded
+      // parse only: a <p> before the plaintext ends it there.
+      "<A><h1><e><b><a><h1><A><h1><p><A><h1><h1></h3><svg></h1><plaintext><s",
       // The parser ignores a NUL in HTML content: it reopens no a, so the
       // second <h1> closes the first, and </h1> finds no heading to close
       // the svg with; nor does the malignmark follow a reopened a.
