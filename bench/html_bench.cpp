@@ -238,7 +238,7 @@ const std::vector<Adversary>& Adversaries() {
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
       // A few levels deep, while no tag went, such end tags stay.
       {"ignored_end_tags_while_shallow",
-       [] { return Repeat("<span>", 6 * 31) + Repeat("</x>", kMegabyte); }},
+       [] { return Repeat("<span>", 6 * 127) + Repeat("</x>", kMegabyte); }},
       // Past the limit, each NUL is written as U+FFFD, text that reopens
       // the formatting elements.
       {"nuls_past_the_limit",

@@ -2970,7 +2970,7 @@ class NestingGuard {
   static constexpr std::size_t kLongLeftOpen = 64;
   // Open elements, at most, where an end tag that closes nothing stays
   // while no start tag went.
-  static constexpr std::size_t kShallow = 32;
+  static constexpr std::size_t kShallow = 128;
   // The most attributes of an end tag kept as written (see MatchesPastNul):
   // gumbo compares each with all before it.
   static constexpr std::size_t kEndTagAttributesKept = 8;

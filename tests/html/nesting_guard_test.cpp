@@ -109,7 +109,7 @@ TEST(NestingGuardTest, EndTagsThatCloseNothingGoOnceATagWent) {
     EXPECT_EQ(LimitNesting(c.source, kTwoDeep), c.limited) << "source: " << c.source;
   }
   std::string spans;
-  for (int i = 0; i < 31; ++i) spans += "<span>";
+  for (int i = 0; i < 127; ++i) spans += "<span>";
   EXPECT_EQ(LimitNesting(spans + "</x>"), spans + "</x>");
   EXPECT_EQ(LimitNesting(spans + "<span></x>"), spans + "<span>");
 }
