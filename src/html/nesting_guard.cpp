@@ -218,6 +218,8 @@ struct Entry {
   // text: the run of svg and math elements that it carries on, itself
   // included (see ForeignRun).
   std::size_t carried_run = 0;
+  // An HTML element right in MathML text, which stays whatever the depth.
+  bool right_in_math_text = false;
   // A template: whether its first start tag (none of those read as in a
   // head) made the parser read its content by a body's rules, where table
   // parts are ignored, or by a table's; nothing until then.
@@ -2007,6 +2009,7 @@ class NestingGuard {
     }
     const std::vector<Entry> left_open = LeaveOpenPastMovedBlocks(open, last_moved, keeps_copy);
     if (last_moved == 0) PopTo(std::max(open, Top(special_)) + 1);
+    CloseRightInMathTextBeforeRepair(open);
     const std::vector<std::size_t> below = StayingAfterRemovedRepair(open, entries_.size());
     std::vector<Entry> staying;
     for (const std::size_t i : below) staying.push_back(entries_[i]);
@@ -2015,6 +2018,25 @@ class NestingGuard {
     PopTo(open);
     silent_ = false;
     ReopenAfterRepair(staying, left_open, orders);
+  }
+
+  // An HTML element kept as it stands right in MathML text, though the
+  // repair of a removed formatting element reaches it, stays open in the
+  // guarded parse; the whole source takes it off its stack. Where nothing
+  // kept stands above it, it ends in the guarded parse too, by an end tag of
+  // its own: else an end tag that the whole source ignores could close it
+  // there, and the math around it, so that what follows reads as HTML in
+  // one parse and as MathML in the other.
+  void CloseRightInMathTextBeforeRepair(std::size_t open) {
+    for (std::size_t top = Top(kept_); top > open; top = Top(kept_)) {
+      const Entry& entry = entries_[top - 1];
+      if (!entry.right_in_math_text || entry.detached || IsSpecial(entry) ||
+          In<kFormatting>(entry.name)) {
+        return;
+      }
+      WriteEndTag(entry);
+      CountAsRemoved(top);
+    }
   }
 
   // Where a repair leaves a run open above its last block, `last_moved`,
@@ -2298,6 +2320,7 @@ class NestingGuard {
     Entry entry{name, false, space, foreign, integration, tag.written_name};
     entry.attributes = tag.attributes;
     entry.source = tag.begin;
+    entry.right_in_math_text = right_in_math_text;
     // A tag that closed kept elements adds no depth, and the parser must see
     // it to close them. The blocks that the repair of a kept formatting
     // element moves stay too: it may move one, with its text, out of a

@@ -431,6 +431,12 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
       "<s><A><h1><b><p><h1></h3><svg></h1><plaintext><e",
       // So does one after a copy of the b, which the <A> left above the h1.
       "<A><h1><e><b><p><A><h1></h3><svg></h1><plaintext><h",
+      // The <a> in the pre repairs the first, which went: in the whole
+      // source that takes the l right in MathML text off the stack. It ends
+      // in the guarded parse too, where </d> would close it, and the math
+      // in it, and what follows would read as HTML.
+      "<math><mn><m><a></t><l><pre><a></pre><math></d><n><![CDATA[x",
+      "<math><mn><m><a></t><l><pre><a></pre><math></d><xmp>&lt;",
       // Past more headings, </h1> may leave the svg open in the guarded
       // parse only: a <p> before the plaintext ends it there.
       "<A><h1><e><b><a><h1><A><h1><p><A><h1><h1></h3><svg></h1><plaintext><s",
