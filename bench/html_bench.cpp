@@ -239,12 +239,9 @@ const std::vector<Adversary>& Adversaries() {
       // A few levels deep, while no tag went, such end tags stay.
       {"ignored_end_tags_while_shallow",
        [] { return Repeat("<span>", 6 * 127) + Repeat("</x>", kMegabyte); }},
-      // Past the limit, each NUL is written as U+FFFD, text that reopens
-      // the formatting elements.
-      {"nuls_past_the_limit",
-       [] {
-         return Repeat("<div>", 600) + "<b><i><u>" + Repeat(std::string("<p>\0", 4), kMegabyte);
-       }},
+      // Past the limit, each NUL in svg is written as U+FFFD.
+      {"nuls_in_svg_past_the_limit",
+       [] { return Repeat("<div>", 600) + "<svg>" + Repeat(std::string("\0x", 2), kMegabyte); }},
       {"ignored_end_tags_in_svg",
        [] { return "<svg>" + Repeat("<g>", 1'800) + Repeat("</x>", kMegabyte); }},
       // In math in a table, the first after text stays (it ends gumbo's

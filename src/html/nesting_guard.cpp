@@ -280,13 +280,15 @@ class NestingGuard {
   // the one of U+FFFD in decimal, which the character after it (no digit,
   // as the reference took all) cannot continue.
   //
-  // Once the guard has restructured the source, a NUL in text is written as
-  // U+FFFD too: the parser drops one in HTML content but reads it as U+FFFD
-  // in svg and math, and the guarded parse may place it otherwise than the
-  // parse of the whole source does.
+  //
+  // Once the guard has restructured the source, a NUL that the whole source
+  // reads in svg or math, as U+FFFD, is written so too: the guarded parse
+  // may read it in HTML content, where the parser drops it. One that the
+  // whole source drops stays, since U+FFFD text would reopen formatting
+  // elements there.
   void RewriteText(std::size_t from, std::size_t to) {
     const std::string_view upto = in_.substr(0, to);
-    const std::string_view rewritten = restructured_ ? std::string_view("&\0", 2) : "&";
+    const std::string_view rewritten = RewritesNul() ? std::string_view("&\0", 2) : "&";
     for (std::size_t at = upto.find_first_of(rewritten, from); at != std::string_view::npos;
          at = upto.find_first_of(rewritten, at + 1)) {
       if (upto[at] == '\0') {
@@ -296,6 +298,8 @@ class NestingGuard {
       }
     }
   }
+
+  bool RewritesNul() const { return restructured_ && InForeignContentOfWholeSource(); }
 
   bool OpensMarkup(std::size_t pos) const {
     if (pos + 1 >= in_.size()) return false;
@@ -331,7 +335,7 @@ class NestingGuard {
   // the guard writes it as U+FFFD (see RewriteText).
   bool ShowsTextBetween(std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to; ++i) {
-      if (!IsTagSpace(in_[i]) && (in_[i] != '\0' || restructured_)) return true;
+      if (!IsTagSpace(in_[i]) && (in_[i] != '\0' || RewritesNul())) return true;
     }
     return false;
   }

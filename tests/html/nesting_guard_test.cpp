@@ -579,9 +579,9 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
 // Once the guard removes a tag, the guarded parse may hide what the whole
 // source shows (a formatting repair it does not see may move a block out of
 // a hidden element, or another summary first in a closed details), so the
-// text then shows all the tree holds but raw text. Likewise NUL, which the
-// parser drops in HTML content but reads as U+FFFD in svg and math, is
-// written as U+FFFD from there on.
+// text then shows all the tree holds but raw text. Likewise a NUL that the
+// whole source reads in svg or math, as U+FFFD, is written so from there on:
+// the guarded parse may read it in HTML content, where the parser drops it.
 TEST(NestingGuardTest, ShowsAllButRawTextOnceItRemovesATag) {
   const struct {
     std::string source;
@@ -596,17 +596,17 @@ TEST(NestingGuardTest, ShowsAllButRawTextOnceItRemovesATag) {
       {"<b>a<div><div><div>b<svg><title>t</title></svg><canvas>c</canvas>", "a\r\nbtc"},
       {"<div><div><div>x<script>s</script><style>t</style><iframe>f</iframe><textarea>v</textarea>",
        "xv"},
-      {std::string("a\0<div><div><div>b\0c", 20), "a\r\nb\xEF\xBF\xBD" "c"},
+      {std::string("a\0<div><div><div>b\0c<svg>d\0e", 28), "a\r\nbcd\xEF\xBF\xBD" "e"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(TextAtDepth(c.source, 2), c.text) << "source: " << c.source;
   }
 
   // The runs copied from the source still point at it.
-  const std::string source("<div><div><div>б\0\0в", 21);
+  const std::string source("<div><div><div><svg>б\0\0в", 26);
   std::vector<KeptRun> runs;
   const std::string limited = LimitNesting(source, kTwoDeep, &runs);
-  EXPECT_EQ(limited, "<div><div>б&#65533;&#65533;в");
+  EXPECT_EQ(limited, "<div><div><svg>б&#65533;&#65533;в");
   for (const KeptRun& run : runs) {
     EXPECT_EQ(limited.substr(run.result_begin, run.length), source.substr(run.source_begin, run.length));
   }
