@@ -4,7 +4,7 @@
 //   character may be lost against the guard's parse at a limit never reached
 //   (but where a run of svg and math elements reaches the guard's own limit
 //   there, past which that parse reads their content otherwise);
-// - at that limit, the guard (which also drops end tags that close nothing
+// - at that limit, the guard (which also drops deep end tags that close nothing
 //   and attributes the text never reads) may lose nothing against gumbo's
 //   own parse of the source; left out there are sources with CDATA sections,
 //   on some of which gumbo aborts, and those where the guard departs from
@@ -14,16 +14,17 @@
 //   runs of svg and math elements, one right in another;
 // - the shortcut for markup-free sources gives exactly what a parse gives.
 //
-// The guard may still lose text at small limits, where the guarded parse
-// departs from the parse of the whole source around a formatting repair;
-// with the tag dictionary, long hunts on stored losses still find such
-// inputs. Among them: text in a block in an svg title that holds a table
-// or a math element, which the repair below the title moves out; a hidden a
-// that a repair copies in the guarded parse only, past several like
-// formatting elements that went; like formatting elements in MathML text,
-// the 4th of which takes a kept one off the list, so that the last end tag
-// repairs a hidden one below; and a form or canvas in MathML text under a
-// reopened a.
+// Past the limits the text shows all that the tree holds but raw text, so
+// the guard loses text only where its estimate of the tree departs from
+// gumbo's about whether svg or math is open, and the two parses then read
+// what follows otherwise; with the tag dictionary, long hunts on stored
+// losses still find such inputs. Nearly all lose only the U+FFFD of a NUL,
+// which the parser reads as U+FFFD in svg and math and drops in HTML
+// content. The rest: an </i> in math after an <A> whose repair takes the
+// 4th like formatting element off the list, past which gumbo reads on in
+// HTML and the estimate in math (a table part there gets a name of its own
+// even at limits never reached, and an xmp or plaintext reads otherwise);
+// and a raw text element (noembed, iframe) that one parse reads in svg.
 // Until a hunt finds none, a run that explores may name a folder in
 // VARNOLT_FUZZ_GUARD_LOSSES: inputs that fail only the first two oracles are
 // written there and the run goes on, so that it still stops at every other
