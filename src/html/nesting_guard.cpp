@@ -280,7 +280,6 @@ class NestingGuard {
   // the one of U+FFFD in decimal, which the character after it (no digit,
   // as the reference took all) cannot continue.
   //
-  //
   // Once the guard has restructured the source, a NUL that the whole source
   // reads in svg or math, as U+FFFD, is written so too: the guarded parse
   // may read it in HTML content, where the parser drops it. One that the
@@ -2995,8 +2994,8 @@ class NestingGuard {
   static constexpr std::size_t kRememberedCap = 12;
   static constexpr std::size_t kLikeLookup = 64;
   static constexpr std::size_t kLongLeftOpen = 64;
-  // Open elements, at most, where an end tag that closes nothing stays
-  // while no start tag went.
+  // While no start tag went, an end tag that closes nothing stays where
+  // fewer elements than this are open.
   static constexpr std::size_t kShallow = 128;
   // The most attributes of an end tag kept as written (see MatchesPastNul):
   // gumbo compares each with all before it.

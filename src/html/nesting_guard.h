@@ -36,9 +36,14 @@
 // source shows (a repair it cannot follow moves a block out of a hidden
 // element there, or another summary first in a closed details), so the
 // guard tells so (`restructured`) and the text then shows all that the tree
-// holds but raw text (see HtmlDocument::shown); from there on, a NUL in text,
-// which the parser drops in HTML content but reads as U+FFFD in svg and
-// math, is written as U+FFFD.
+// holds but raw text (see HtmlDocument::shown). From there on, a NUL that
+// the whole source reads in svg or math, as U+FFFD, is written so, since the
+// guarded parse may read it in HTML content, where the parser drops it; and
+// an xmp or plaintext that the whole source reads as HTML gets a <p> before
+// it, which ends any svg or math the guarded parse may still be in. An end
+// tag that closes nothing goes, lest it close a kept element past one that
+// went; while no start tag went, only deeper than a few levels, as the
+// guarded parse is then the whole source's.
 //
 // svg and math elements named like the HTML ones that set the parser's mode
 // (tr, select, ...) get a name of their own at any depth: gumbo takes them
