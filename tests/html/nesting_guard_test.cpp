@@ -86,12 +86,11 @@ TEST(NestingGuardTest, RemovesOnlyTagsPastTheLimit) {
   }
 }
 
-// An end tag that closes nothing would cost the parser a walk down the whole
-// stack of open elements; it goes, unless it still makes or ends something.
-// Once a start tag went, an end tag that closes nothing goes: in the guarded
-// parse it could close an element that the whole source leaves open. Until
-// then the guarded parse is that of the whole source, and it stays, but for
-// below a few levels, as gumbo looks for its element down the whole stack.
+// An end tag that closes nothing goes, unless it still makes or ends
+// something: past a start tag that went, it could close an element in the
+// guarded parse that the whole source leaves open. Until a start tag goes,
+// the guarded parse is the whole source's, and it stays, but for deep down,
+// where the parser would walk the whole stack of open elements for it.
 TEST(NestingGuardTest, EndTagsThatCloseNothingGoOnceATagWent) {
   constexpr Case kCases[] = {
       // </span> does not close through a div, so the depth keeps growing.
@@ -505,7 +504,8 @@ TEST(NestingGuardTest, KeepsTheTextWhereTheParserIgnoresTags) {
   for (const std::string& reopened :
        {std::string("<i><svg><svg><title><e><i><div></div></f></svg>\0", 48),
         std::string("<u><i><svg><F><svg><title><e><i><div></div></w></svg><m>\0", 57)}) {
-    EXPECT_TRUE(ShowsAllOf(TextAtDepth(reopened, 3), TextAtDepth(reopened, 1'000'000))) << reopened;
+    EXPECT_TRUE(ShowsAllOf(TextAtDepth(reopened, 3), TextAtDepth(reopened, 1'000'000)))
+        << reopened;
   }
   // Each </i> leaves its copy under a longer run of blocks, which the copy
   // then moves above where it stands; what the repair drops between the
