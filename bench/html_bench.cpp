@@ -236,7 +236,7 @@ const std::vector<Adversary>& Adversaries() {
       {"templates_in_math_text", [] { return "x" + Repeat("<math><mi><i><template>", kMegabyte); }},
       {"anchors_in_math_text", [] { return Repeat("><math><mn><a><m", kMegabyte); }},
       {"ignored_end_tags", [] { return Repeat("<span>", 3'600) + Repeat("</x>", kMegabyte); }},
-      // A few levels deep, while no tag went, such end tags stay.
+      // Short of 128 open elements, while no tag went, such end tags stay.
       {"ignored_end_tags_while_shallow",
        [] { return Repeat("<span>", 6 * 127) + Repeat("</x>", kMegabyte); }},
       // Past the limit, each NUL in svg is written as U+FFFD.

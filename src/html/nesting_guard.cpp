@@ -2870,7 +2870,7 @@ class NestingGuard {
     // Until a start tag goes, the guarded parse is that of the whole source,
     // where an end tag acts alike whatever the guard estimates it does; but
     // gumbo looks for the element an end tag closes down the whole stack,
-    // so below a few levels it goes all the same.
+    // so from kShallow open elements on it goes all the same.
     if (tag.end && !restructured_ && kept_.size() < kShallow) return;
     KeepUpTo(tag.begin);
     kept_from_ = tag.finish;

@@ -42,8 +42,8 @@
 // an xmp or plaintext that the whole source reads as HTML gets a <p> before
 // it, which ends any svg or math the guarded parse may still be in. An end
 // tag that closes nothing goes, lest it close a kept element past one that
-// went; while no start tag went, only deeper than a few levels, as the
-// guarded parse is then the whole source's.
+// went; while no start tag went, only deep down, as the guarded parse is
+// then the whole source's.
 //
 // svg and math elements named like the HTML ones that set the parser's mode
 // (tr, select, ...) get a name of their own at any depth: gumbo takes them
