@@ -1241,8 +1241,7 @@ class NestingGuard {
   // parse, short of tags that went, may read it: a <p> first ends any svg
   // or math there, and the tag then closes that p, as it does any other.
   void BreakOutOfForeignContent(const Tag& tag) {
-    KeepUpTo(tag.begin);
-    kept_from_ = tag.begin;
+    WriteMarkupAt(tag.begin);
     out_ += "<p>";
   }
 
@@ -2575,10 +2574,7 @@ class NestingGuard {
     // The kept svg or math elements that the block's tag ends close first,
     // or the tags would open in them.
     for (const Entry& entry : std::exchange(ended_by_tag_, {})) WriteEndTag(entry);
-    KeepUpTo(at);
-    kept_from_ = at;
-    changed_ = true;
-    restructured_ = true;
+    WriteMarkupAt(at);
     for (auto it = reopened.rbegin(); it != reopened.rend(); ++it) {
       Entry& entry = entries_[*it - 1];
       out_ += StartTagOf(entry);
@@ -2849,14 +2845,20 @@ class NestingGuard {
       for (const Entry& open : std::exchange(left_open_before_tag_, {})) WriteEndTag(open);
       for (const Entry& open : std::exchange(left_open_by_tag_, {})) WriteEndTag(open);
     }
-    KeepUpTo(current_tag_);
-    kept_from_ = current_tag_;
-    changed_ = true;
-    restructured_ = true;
+    WriteMarkupAt(current_tag_);
     out_ += "</";
     out_ += entry.written_name;
     if (entry.renamed) out_ += kRenamedSuffix;
     out_ += '>';
+  }
+
+  // Copies the source up to `at`, where markup of the guard's own follows,
+  // which changes the tree the parser builds.
+  void WriteMarkupAt(std::size_t at) {
+    KeepUpTo(at);
+    kept_from_ = at;
+    changed_ = true;
+    restructured_ = true;
   }
 
   // Pops entries down to and including the one at `position`.
